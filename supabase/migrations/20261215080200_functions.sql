@@ -443,3 +443,9 @@ grant execute on function public.complete_first_login(), public.admin_delete_rep
   to authenticated, service_role;
 revoke execute on function public.account_has_activity(uuid) from authenticated;
 grant execute on function public.account_has_activity(uuid) to service_role;
+
+-- Internal pieces run only inside the functions and triggers above.
+revoke execute on function private.require_office(), private.audit(text, text, text, jsonb, jsonb),
+  private.refresh_daily_snapshot(text, date), private.guard_daily_report(),
+  private.daily_reports_snapshot(), private.audit_master_data(), private.set_updated_at()
+  from public, anon, authenticated;
