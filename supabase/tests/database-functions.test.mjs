@@ -288,3 +288,11 @@ test('office changes of master data leave an audit row; unchanged rewrites do no
     assert.ok(rows.rows.every((r) => r.actor_id === f.users.office.id));
   });
 });
+
+test('deployment objects: private buckets and daily_reports in the realtime publication', async () => {
+  const buckets = await db.query(`select id, public from storage.buckets where id in ('report-media', 'official-documents') order by id`);
+  assert.deepEqual(buckets.rows, [{ id: 'official-documents', public: false }, { id: 'report-media', public: false }]);
+  const published = await db.query(`select 1 from pg_publication_tables
+                                    where pubname = 'supabase_realtime' and schemaname = 'public' and tablename = 'daily_reports'`);
+  assert.equal(published.rowCount, 1);
+});
