@@ -449,6 +449,7 @@ function asRows(body: unknown): Record<string, unknown>[] {
 
 async function writeResult(
   req: Request, url: URL, caller: Caller, table: Table, writeSql: string, params: Params, status: number,
+  returning = "*",
 ): Promise<Response> {
   const p = prefs(req);
   const items = parseSelect(url.searchParams.get("select") ?? "*");
@@ -463,7 +464,7 @@ async function writeResult(
     return empty(status === 201 ? 201 : 204, h);
   }
   const cols = selectList(table, items, "t0");
-  const sql = `with pgrst_source as (${writeSql} returning *) ` +
+  const sql = `with pgrst_source as (${writeSql} returning ${returning}) ` +
     `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from (select ${cols.join(", ")} from pgrst_source t0) _r`;
   const { body, n } = await asCaller(caller, false, async (c) => {
     const r = await c.query(sql, params.values);
@@ -527,14 +528,14 @@ async function update(req: Request, url: URL, caller: Caller, table: Table): Pro
   const set = cols.map((c) => `${q(c)} = _src.${q(c)}`).join(", ");
   const sql = `update ${t} t0 set ${set} from (select * from json_populate_record(null::${t}, ${src}::json)) _src` +
     (where.length ? ` where ${where.join(" and ")}` : "");
-  return await writeResult(req, url, caller, table, sql, params, 200);
+  return await writeResult(req, url, caller, table, sql, params, 200, "t0.*");
 }
 
 async function remove(req: Request, url: URL, caller: Caller, table: Table): Promise<Response> {
   const params = new Params();
   const where = whereSql(table, "t0", url, params);
   const sql = `delete from public.${q(table.name)} t0` + (where.length ? ` where ${where.join(" and ")}` : "");
-  return await writeResult(req, url, caller, table, sql, params, 200);
+  return await writeResult(req, url, caller, table, sql, params, 200, "t0.*");
 }
 
 // ---------------------------------------------------------------------------------------------
