@@ -415,6 +415,56 @@ test('realtime: daily_reports changes reach subscribers within two seconds, by r
   });
 });
 
+test('realtime: Phoenix 2.0.0 frames for heartbeats, joins, refusals and leaving', async () => {
+  const url = `${env.SUPABASE_URL.replace(/^https/, 'wss')}/realtime/v1/websocket?apikey=${env.SUPABASE_PUBLISHABLE_KEY}&vsn=2.0.0`;
+  const ws = new WebSocket(url);
+  const frames = eventLog();
+  ws.onmessage = (m) => frames.push(JSON.parse(m.data));
+  await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onerror = reject; });
+  const replyTo = (ref) => waitFor(frames, (f) => (f[1] === ref && f[3] === 'phx_reply' ? f : null), 2000, `reply to ${ref}`);
+  try {
+    ws.send(JSON.stringify([null, '1', 'phoenix', 'heartbeat', {}]));
+    assert.deepEqual(await replyTo('1'), [null, '1', 'phoenix', 'phx_reply', { status: 'ok', response: {} }]);
+
+    const pc = { event: 'INSERT', schema: 'public', table: 'daily_reports', filter: `crew_id=eq.${crews.A.id}` };
+    const join = (ref, topic, payload) => ws.send(JSON.stringify([ref, ref, topic, 'phx_join', payload]));
+    join('2', 'realtime:raw', { config: { postgres_changes: [pc], private: false }, access_token: users.office.session.access_token });
+    const ok = await replyTo('2');
+    assert.equal(ok[0], '2');
+    assert.equal(ok[4].status, 'ok');
+    const [binding] = ok[4].response.postgres_changes;
+    assert.ok(Number.isInteger(binding.id));
+    assert.deepEqual({ ...binding, id: undefined }, { ...pc, id: undefined });
+    const system = await waitFor(frames, (f) => (f[3] === 'system' && f[2] === 'realtime:raw' ? f : null), 2000, 'system message');
+    assert.deepEqual(system[4], { extension: 'postgres_changes', status: 'ok', message: 'Subscribed to PostgreSQL', channel: 'raw' });
+
+    const refusals = [
+      ['3', { config: { postgres_changes: [{ event: '*', schema: 'public', table: 'nope' }] } }],
+      ['4', { config: { postgres_changes: [{ event: '*', schema: 'public', table: 'daily_reports', filter: 'nope=eq.1' }] } }],
+      ['5', { config: { postgres_changes: [] }, access_token: `${users.office.session.access_token.slice(0, -4)}AAAA` }],
+    ];
+    for (const [ref, payload] of refusals) {
+      join(ref, `realtime:bad${ref}`, payload);
+      const r = await replyTo(ref);
+      assert.equal(r[4].status, 'error', JSON.stringify(payload));
+      assert.equal(typeof r[4].response.reason, 'string');
+    }
+
+    const row = reportRow(crews.A, users.workerA.id);
+    assert.equal((await users.workerA.client.from('daily_reports').insert(row)).error, null);
+    const change = await waitFor(frames, (f) => (f[3] === 'postgres_changes' && f[4].data.record?.id === row.id ? f : null), 2000, 'change frame');
+    assert.deepEqual(change.slice(0, 3), [null, null, 'realtime:raw']);
+    assert.deepEqual(change[4].ids, [binding.id]);
+    assert.equal(change[4].data.type, 'INSERT');
+    assert.ok(change[4].data.columns.some((c) => c.name === 'revision' && c.type === 'int4'));
+
+    ws.send(JSON.stringify(['2', '6', 'realtime:raw', 'phx_leave', {}]));
+    assert.equal((await replyTo('6'))[4].status, 'ok');
+  } finally {
+    ws.close();
+  }
+});
+
 test('requests without a valid key are refused before any service', async () => {
   const cases = [
     ['no key', {}, 401],
