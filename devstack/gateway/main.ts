@@ -2,7 +2,7 @@
 // over TLS on 127.0.0.1, on top of the stack's PostgreSQL. Started and stopped by scripts/devstack.
 import pg from "npm:pg";
 import { handleAuth } from "./auth.ts";
-import { admin, api, config, constantTimeEqual, bearer, json } from "./common.ts";
+import { bearer, config, constantTimeEqual, json } from "./common.ts";
 import { addFault, clearFaults, FaultError, listFaults, removeFault } from "./faults.ts";
 import { handleFunctions, loadFunctions, functionsLoaded } from "./functions.ts";
 import { serveTls } from "./proxy.ts";
@@ -66,10 +66,10 @@ async function main() {
   reloader.on("notification", () => loadSchema().catch((e) => console.error("schema reload", e)));
   reloader.on("error", () => {});
   await reloader.query("listen pgrst");
-  const feed = await startRealtimeFeed();
+  await startRealtimeFeed();
 
   const socketPath = `${config.stateDir}/private/gateway.sock`;
-  const inner = Deno.serve({ path: socketPath, onListen() {} }, async (req) => {
+  Deno.serve({ path: socketPath, onListen() {} }, async (req) => {
     try {
       return await route(req);
     } catch (e) {
@@ -87,13 +87,11 @@ async function main() {
   config.publicUrl = `https://127.0.0.1:${port}`;
   await loadFunctions();
 
-  const stop = async () => {
+  // The stack is throwaway: on stop, drop every connection at once rather than drain them.
+  const stop = () => {
     try {
       listener.close();
     } catch { /* closed */ }
-    const grace = (ms: number) => new Promise((r) => setTimeout(r, ms));
-    await Promise.race([inner.shutdown().catch(() => {}), grace(1000)]);
-    await Promise.race([Promise.allSettled([feed.end(), reloader.end(), admin.end(), api.end()]), grace(1000)]);
     Deno.exit(0);
   };
   Deno.addSignalListener("SIGTERM", stop);
