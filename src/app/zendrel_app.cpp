@@ -1,0 +1,37 @@
+#include "app/zendrel_app.h"
+
+#include "app/home_placeholder_page.h"
+#include "core/config/supabase_config.h"
+#include "core/theme/app_theme.h"
+#include "ui/app_style.h"
+#include "ui/navigator.h"
+
+#include <QVBoxLayout>
+
+namespace zendrel {
+
+ZendrelApp::ZendrelApp()
+{
+    setObjectName(QStringLiteral("zendrelApp"));
+    setWindowTitle(QStringLiteral("Zendrel"));
+    AppStyle::declareLocale();
+    AppStyle::apply(AppTheme::light());
+    resize(defaultSize);
+    setMinimumSize(minimumSize);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(this);
+    column->addWidget(m_navigator);
+    m_navigator->setRoot(createFirstPage());
+}
+
+Page *ZendrelApp::createFirstPage()
+{
+    // The access gate (configured builds) and the report editor (local mode) take these places.
+    if (SupabaseConfig::isConfigured())
+        return new HomePlaceholderPage(HomePlaceholderPage::Mode::Gate);
+    return new HomePlaceholderPage(HomePlaceholderPage::Mode::Local);
+}
+
+} // namespace zendrel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zendrel {
+
+class Navigator;
+class Page;
+
+// The root of the user interface: the main window, with the theme and locale of the application,
+// the window title "Zendrel" and the first screen chosen by the build's backend configuration.
+class ZendrelApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize defaultSize{1280, 800};
+    static constexpr QSize minimumSize{720, 560};
+
+    ZendrelApp();
+
+    Navigator *navigator() const { return m_navigator; }
+
+    // The first screen: the access gate when the backend is configured, else the report editor
+    // without a profile (local mode).
+    static Page *createFirstPage();
+
+private:
+    Navigator *m_navigator;
+};
+
+} // namespace zendrel

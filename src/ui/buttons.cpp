@@ -1,0 +1,78 @@
+#include "ui/buttons.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace zendrel {
+
+namespace {
+const char *variantName(ButtonStyle style)
+{
+    switch (style) {
+    case ButtonStyle::Filled:
+        return "filled";
+    case ButtonStyle::Tonal:
+        return "tonal";
+    case ButtonStyle::Text:
+        return "text";
+    case ButtonStyle::Danger:
+        return "danger";
+    case ButtonStyle::Outlined:
+        break;
+    }
+    return "outlined";
+}
+
+QColor contentColor(ButtonStyle style)
+{
+    const auto &t = AppTheme::light();
+    switch (style) {
+    case ButtonStyle::Filled:
+        return t.onPrimary;
+    case ButtonStyle::Tonal:
+        return t.onSecondary;
+    case ButtonStyle::Danger:
+        return t.onError;
+    default:
+        return t.primary;
+    }
+}
+} // namespace
+
+QPushButton *Buttons::create(const QString &text, ButtonStyle style, IconName icon, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    setStyle(b, style, icon);
+    return b;
+}
+
+void Buttons::setStyle(QPushButton *button, ButtonStyle style, IconName icon)
+{
+    button->setProperty("variant", QString::fromLatin1(variantName(style)));
+    if (icon != IconName::None) {
+        button->setIcon(Icons::icon(icon, contentColor(style)));
+        button->setIconSize(QSize(20, 20));
+    }
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QToolButton *Buttons::icon(IconName icon, const QString &toolTip, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setProperty("variant", QStringLiteral("icon"));
+    b->setIcon(Icons::icon(icon, AppTheme::light().onSurfaceVariant));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(toolTip);
+    b->setObjectName(objectName);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace zendrel

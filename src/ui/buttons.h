@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/icons.h"
+
+#include <QString>
+
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace zendrel {
+
+// The button kinds of the design: outlined (the default), filled (the main action), tonal (lime),
+// text (low emphasis, e.g. "Cancelar") and danger (a destructive main action).
+enum class ButtonStyle { Outlined, Filled, Tonal, Text, Danger };
+
+class Buttons {
+public:
+    static QPushButton *create(const QString &text, ButtonStyle style = ButtonStyle::Outlined,
+                               IconName icon = IconName::None, QWidget *parent = nullptr);
+    // Gives an existing button one of the kinds (and re-polishes it).
+    static void setStyle(QPushButton *button, ButtonStyle style, IconName icon = IconName::None);
+    // A round 48-unit icon button with a tooltip, for use on surfaces (not in the app bar).
+    static QToolButton *icon(IconName icon, const QString &toolTip, const QString &objectName = {},
+                             QWidget *parent = nullptr);
+};
+
+} // namespace zendrel

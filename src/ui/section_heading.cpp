@@ -1,0 +1,50 @@
+#include "ui/section_heading.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace zendrel {
+
+SectionHeading::SectionHeading(const QString &title, const QString &number, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 0, 4);
+    row->setSpacing(12);
+    m_number = new QLabel(number, this);
+    m_number->setProperty("role", QStringLiteral("sectionNumber"));
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setVisible(!number.isEmpty());
+    row->addWidget(m_number);
+    m_title = new QLabel(title, this);
+    m_title->setProperty("role", QStringLiteral("sectionTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1);
+}
+
+QString SectionHeading::title() const { return m_title->text(); }
+QString SectionHeading::number() const { return m_number->text(); }
+
+QToolButton *SectionHeading::addButton(const QString &toolTip, IconName icon)
+{
+    if (m_add)
+        return m_add;
+    const auto &theme = AppTheme::light();
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("sectionAddButton"));
+    m_add->setIcon(Icons::icon(icon, theme.onPrimary));
+    m_add->setIconSize(QSize(24, 24));
+    m_add->setToolTip(toolTip);
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedSize(48, 48);
+    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }"
+                                        "QToolButton:hover { background: %2; }")
+                             .arg(theme.primary.name(), theme.onSurfaceVariant.name()));
+    layout()->addWidget(m_add);
+    return m_add;
+}
+
+} // namespace zendrel
