@@ -1,0 +1,529 @@
+#include "features/reports/presentation/full_report_page.h"
+
+#include "common/errors.h"
+#include "common/timeout.h"
+#include "common/uuid.h"
+#include "core/config/supabase_config.h"
+#include "core/theme/app_theme.h"
+#include "features/reports/presentation/report_form.h"
+#include "features/reports/presentation/report_media_folder.h"
+#include "features/reports/presentation/summary_card.h"
+#include "features/reports/presentation/sync_banner.h"
+#include "platform/shell/shell.h"
+#include "ui/app_bar.h"
+#include "ui/bottom_sheet.h"
+#include "ui/buttons.h"
+#include "ui/dialog_host.h"
+#include "ui/message_bar.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include <chrono>
+
+namespace zendrel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kReportsLimit = 8s;
+constexpr auto kDraftLimit = 5s;
+constexpr auto kRulesLimit = 10s;
+constexpr auto kSyncLimit = 30s;
+// A push that takes longer goes on in the background; the report then shows as pending.
+constexpr auto kPushLimit = 30s;
+constexpr auto kSignOutLimit = 20s;
+constexpr int kBodyWidth = 760;
+
+const QString kLocalMode = QStringLiteral("Modo local");
+
+QList<SheetChoice> mediaChoices()
+{
+    QList<SheetChoice> choices(2);
+    choices[0].icon = IconName::PhotoLibrary;
+    choices[0].text = QStringLiteral("Seleccionar fotos");
+    choices[0].objectName = QStringLiteral("pickPhotos");
+    choices[1].icon = IconName::Video;
+    choices[1].text = QStringLiteral("Seleccionar vídeo");
+    choices[1].objectName = QStringLiteral("pickVideo");
+    return choices;
+}
+
+DialogOptions sentDialog(bool synced)
+{
+    DialogOptions options;
+    options.objectName = QStringLiteral("sentDialog");
+    options.title = synced ? QStringLiteral("Parte sincronizado") : QStringLiteral("Parte guardado");
+    options.text = synced ? QStringLiteral("El parte está guardado en el Samsung y en la oficina.")
+                          : QStringLiteral("El parte está guardado en el Samsung y se sincronizará cuando vuelva la conexión.");
+    options.icon = DialogIcon{IconName::CheckCircle, AppTheme::light().success, 72};
+    options.dismissible = false;
+    DialogButton close;
+    close.text = QStringLiteral("Cerrar");
+    close.style = ButtonStyle::Text;
+    DialogButton next;
+    next.text = QStringLiteral("Crear nuevo parte");
+    next.style = ButtonStyle::Filled;
+    options.buttons = {close, next};
+    return options;
+}
+
+} // namespace
+
+FullReportPage::FullReportPage(std::optional<AccessProfile> profile, std::shared_ptr<ReportEditorServices> services,
+                               QWidget *parent)
+    : Page(parent), m_profile(std::move(profile)), m_services(std::move(services)), m_current(fresh())
+{
+    setObjectName(QStringLiteral("fullReportPage"));
+    buildAppBar();
+
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("editorBody"));
+    m_column = new QVBoxLayout(m_body);
+    m_column->setContentsMargins(0, 4, 0, 24);
+    m_column->setSpacing(20);
+    m_banner = new SyncBanner(m_body);
+    m_column->addWidget(m_banner);
+    setBody(m_body);
+    setMaxBodyWidth(kBodyWidth);
+    buildBottomBar();
+
+    setLoading(true);
+    run(_load(), {});
+}
+
+FullReportPage::~FullReportPage() = default;
+
+DailyReport FullReportPage::fresh(const QString &project)
+{
+    return DailyReport(newUuid(), project, QStringLiteral("DP-"), DateTime::nowLocal());
+}
+
+QColor FullReportPage::_light(const QString &light) { return SummaryCard::lightColor(light); }
+
+bool FullReportPage::isWorker() const { return m_profile && m_profile->role() == AppRole::worker; }
+
+bool FullReportPage::canUseOffice() const { return !m_profile || m_profile->role() != AppRole::worker; }
+
+bool FullReportPage::cloudEnabled() const { return m_profile && SupabaseConfig::isConfigured(); }
+
+// ---- opening -------------------------------------------------------------------------------
+
+QCoro::Task<> FullReportPage::_load()
+{
+    PageGuard guard = this->guard();
+    // A worker files for their own crew, whatever an older draft says.
+    const std::optional<QString> workerCrew =
+        isWorker() && m_profile->crewCode() && !m_profile->crewCode()->isEmpty() ? m_profile->crewCode() : std::nullopt;
+
+    QList<DailyReport> reports;
+    DailyReport current;
+    try {
+        reports = co_await withTimeout(m_store.loadReports(), kReportsLimit,
+                                       QStringLiteral("La copia local no respondió en 8 segundos."));
+        std::optional<DailyReport> draft = co_await withTimeout(
+            m_store.loadDraft(), kDraftLimit, QStringLiteral("El borrador no se pudo leer en 5 segundos."));
+        current = draft ? std::move(*draft) : fresh(reports.isEmpty() ? QString() : reports.last().project);
+        if (workerCrew) {
+            current.crewCode = *workerCrew;
+            co_await withTimeout(m_store.saveDraft(current), kDraftLimit,
+                                 QStringLiteral("El borrador no se pudo guardar en 5 segundos."));
+        }
+    } catch (...) {
+        // The editor stays usable on a new report; the store's own trouble shows elsewhere.
+        reports.clear();
+        current = fresh();
+        if (workerCrew)
+            current.crewCode = *workerCrew;
+    }
+    if (!guard)
+        co_return;
+
+    m_reports = std::move(reports);
+    m_sameDay.valid = false;
+    m_current = std::move(current);
+    m_loading = false;
+    rebuildForm();
+    setLoading(false);
+    redraw();
+    emit loaded();
+    if (cloudEnabled())
+        startDetached(_synchronizeInBackground(), [](std::exception_ptr) {});
+}
+
+QCoro::Task<> FullReportPage::_synchronizeInBackground()
+{
+    PageGuard guard = this->guard();
+    if (!m_services || !m_profile)
+        co_return;
+    // Keep our own references: the page may go while the cloud work runs on.
+    const std::shared_ptr<ReportEditorServices> services = m_services;
+    const AccessProfile profile = *m_profile;
+    try {
+        co_await withTimeout(services->loadProductivityRules(profile), kRulesLimit,
+                             QStringLiteral("Las reglas de productividad no llegaron en 10 segundos."));
+    } catch (...) {
+    }
+    if (guard)
+        redraw(); // the rules may have changed the colours
+    try {
+        QList<DailyReport> synced = co_await withTimeout(services->synchronize(profile), kSyncLimit,
+                                                         QStringLiteral("La sincronización no terminó en 30 segundos."));
+        if (guard)
+            setReports(std::move(synced));
+    } catch (...) {
+    }
+    if (!guard)
+        co_return;
+    // After the next frame, so the version dialog never comes up over a half-drawn editor.
+    co_await sleepFor(0ms);
+    if (!guard || !cloudEnabled())
+        co_return;
+    try {
+        co_await services->checkForUpdate(this);
+    } catch (...) {
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------------------
+
+void FullReportPage::buildAppBar()
+{
+    AppBar *bar = appBar();
+    bar->setTitle(QStringLiteral("ZENDREL"));
+    bar->setTitleWeight(QFont::Black);
+    bar->setSubtitle(m_profile ? m_profile->crewCode().value_or(QString()) + QStringLiteral(" · ") + m_profile->username()
+                               : QString());
+
+    if (canUseOffice()) {
+        connect(bar->addIconAction(IconName::Office, QStringLiteral("Vista oficina"), QStringLiteral("officeView")),
+                &QAction::triggered, this, [this] { run(_openOfficeDashboard(), {}); });
+        connect(bar->addIconAction(IconName::Ruler, QStringLiteral("Mediciones oficiales"),
+                                   QStringLiteral("officialReports")),
+                &QAction::triggered, this, [this] { run(_openOfficialReports(), {}); });
+    }
+    QAction *sync = bar->addIconAction(IconName::Sync, QStringLiteral("Sincronización"), QStringLiteral("syncCenter"));
+    sync->setEnabled(m_profile.has_value());
+    connect(sync, &QAction::triggered, this, [this] { _openSyncCenter(); });
+    connect(bar->addIconAction(IconName::Chart, QStringLiteral("Productividad"), QStringLiteral("productivity")),
+            &QAction::triggered, this, [this] { run(_openProductivity(), {}); });
+    connect(bar->addIconAction(IconName::History, QStringLiteral("Histórico"), QStringLiteral("history")),
+            &QAction::triggered, this, [this] { run(_history(), {}); });
+    if (canUseOffice() && m_profile) {
+        connect(bar->addIconAction(IconName::People, QStringLiteral("Usuarios y accesos"), QStringLiteral("users")),
+                &QAction::triggered, this, [this] { _openUserManagement(); });
+    }
+    if (m_profile) {
+        connect(bar->addIconAction(IconName::Logout, QStringLiteral("Cerrar sesión"), QStringLiteral("signOut")),
+                &QAction::triggered, this, [this] { run(_signOut(), QStringLiteral("No se pudo cerrar sesión")); });
+    }
+}
+
+void FullReportPage::buildBottomBar()
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_saveButton = Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save, bar);
+    m_saveButton->setObjectName(QStringLiteral("saveDraft"));
+    m_sendButton = Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send, bar);
+    m_sendButton->setObjectName(QStringLiteral("sendReport"));
+    for (QPushButton *b : {m_saveButton, m_sendButton}) {
+        b->setMinimumHeight(56);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { run(_saveDraft(), QStringLiteral("No se pudo guardar el borrador")); });
+    connect(m_sendButton, &QPushButton::clicked, this,
+            [this] { run(_send(), QStringLiteral("No se pudo guardar el parte")); });
+    // Nothing to save or send until the opening load has decided which report is open.
+    m_saveButton->setEnabled(false);
+    m_sendButton->setEnabled(false);
+    setBottomBar(bar);
+}
+
+void FullReportPage::rebuildForm()
+{
+    if (m_form) {
+        m_form->hide();
+        m_form->deleteLater();
+    }
+    m_form = new ReportForm(*this, m_body);
+    m_column->addWidget(m_form);
+    m_saveButton->setEnabled(true);
+    m_sendButton->setEnabled(true);
+}
+
+void FullReportPage::redraw()
+{
+    if (m_loading)
+        return;
+    const QString crew = m_profile && m_profile->crewCode() ? *m_profile->crewCode() : m_current.crewCode;
+    setSubtitle(crew + QStringLiteral(" · ") + (m_profile ? m_profile->username() : kLocalMode));
+    m_banner->showReport(m_current);
+    if (m_form)
+        m_form->refresh();
+}
+
+void FullReportPage::setCurrentReport(DailyReport report)
+{
+    m_current = std::move(report);
+    m_sameDay.valid = false;
+    if (m_loading)
+        return;
+    rebuildForm();
+    redraw();
+}
+
+void FullReportPage::setReports(QList<DailyReport> reports)
+{
+    m_reports = std::move(reports);
+    m_sameDay.valid = false;
+    redraw();
+}
+
+QCoro::Task<> FullReportPage::_reloadReports()
+{
+    PageGuard guard = this->guard();
+    try {
+        QList<DailyReport> reports = co_await withTimeout(m_store.loadReports(), kReportsLimit,
+                                                          QStringLiteral("La copia local no respondió en 8 segundos."));
+        if (guard)
+            setReports(std::move(reports));
+    } catch (...) {
+    }
+}
+
+DailyProductivity FullReportPage::_previewDay()
+{
+    const QString key = DailyProductivity::keyFor(m_current.crewCode, m_current.workDate);
+    if (!m_sameDay.valid || m_sameDay.key != key || m_sameDay.reportId != m_current.id) {
+        m_sameDay.reports.clear();
+        for (const DailyReport &r : std::as_const(m_reports)) {
+            if (r.isSent() && r.id != m_current.id && DailyProductivity::keyFor(r.crewCode, r.workDate) == key)
+                m_sameDay.reports.append(r);
+        }
+        m_sameDay.key = key;
+        m_sameDay.reportId = m_current.id;
+        m_sameDay.valid = true;
+    }
+    QList<DailyReport> day = m_sameDay.reports;
+    day.append(m_current);
+    return DailyProductivity::fromReports(day);
+}
+
+void FullReportPage::showError(const QString &whatFailed, std::exception_ptr error)
+{
+    if (isShown() && !whatFailed.isEmpty())
+        MessageBar::showMessage(this, whatFailed + QStringLiteral(": ") + errorText(error));
+}
+
+void FullReportPage::run(QCoro::Task<> task, const QString &whatFailed)
+{
+    startDetached(std::move(task), [self = QPointer<FullReportPage>(this), whatFailed](std::exception_ptr e) {
+        if (self)
+            self->showError(whatFailed, e);
+    });
+}
+
+// ---- editing, saving, sending -------------------------------------------------------------
+
+void FullReportPage::changed()
+{
+    m_current.syncState = SyncState::local;
+    // Not awaited: the store runs the writes in the order they were started, so the last edit
+    // wins, and typing never waits for the disk.
+    run(m_store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
+    redraw();
+}
+
+QCoro::Task<> FullReportPage::_saveDraft()
+{
+    PageGuard guard = this->guard();
+    m_current.status = QStringLiteral("draft");
+    redraw();
+    co_await withTimeout(m_store.saveDraft(m_current), kDraftLimit,
+                         QStringLiteral("El borrador no se pudo guardar en 5 segundos."));
+    if (!guard)
+        co_return;
+    co_await withTimeout(m_store.saveReport(m_current), kDraftLimit,
+                         QStringLiteral("El parte no se pudo guardar en 5 segundos."));
+    if (guard)
+        MessageBar::showMessage(this, QStringLiteral("Borrador guardado en el móvil"));
+}
+
+QCoro::Task<> FullReportPage::_send()
+{
+    PageGuard guard = this->guard();
+    const QStringList missing = m_current.validate();
+    if (!missing.isEmpty()) {
+        co_await DialogHost::message(this, QStringLiteral("Parte incompleto"),
+                                     QStringLiteral("Revisa:\n\n") + missing.join(QLatin1Char('\n')));
+        co_return;
+    }
+
+    m_current.status = QStringLiteral("sent");
+    if (m_current.correctionStatus == QStringLiteral("requested"))
+        m_current.correctionStatus = QStringLiteral("corrected");
+    m_current.sentAt = DateTime::nowLocal();
+    m_current.freezeProductivitySnapshot();
+    m_current.syncState = SyncState::pending;
+    redraw();
+    // A failed save raises to the button, which shows it: the crew must not be told the report
+    // is kept when it is not.
+    co_await withTimeout(m_store.saveReport(m_current), kDraftLimit,
+                         QStringLiteral("El parte no se pudo guardar en 5 segundos."));
+    if (!guard)
+        co_return;
+
+    if (cloudEnabled() && m_services) {
+        const QString sentId = m_current.id;
+        const std::shared_ptr<ReportEditorServices> services = m_services;
+        try {
+            DailyReport pushed = co_await withTimeout(services->pushOne(m_current, *m_profile), kPushLimit,
+                                                      QStringLiteral("El envío a la oficina no terminó en 30 segundos."));
+            if (!guard)
+                co_return;
+            if (m_current.id == sentId) {
+                m_current.syncState = pushed.syncState;
+                m_current.syncError = pushed.syncError;
+                m_current.updatedAt = pushed.updatedAt;
+                m_current.cloudRevision = pushed.cloudRevision;
+            }
+        } catch (...) {
+            // The push records its own failure in the stored report; here it stays pending.
+        }
+        if (!guard)
+            co_return;
+    }
+
+    co_await _reloadReports();
+    if (!guard)
+        co_return;
+    redraw();
+
+    const int answer = co_await DialogHost::open(this, sentDialog(m_current.syncState == SyncState::synced));
+    if (!guard)
+        co_return;
+    if (answer == 1)
+        _newReport();
+    redraw();
+}
+
+void FullReportPage::_newReport()
+{
+    DailyReport next = fresh(m_current.project);
+    next.crewCode = m_current.crewCode;
+    if (isWorker() && m_profile->crewCode() && !m_profile->crewCode()->isEmpty())
+        next.crewCode = *m_profile->crewCode();
+    setCurrentReport(std::move(next));
+    run(m_store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
+}
+
+// ---- media -------------------------------------------------------------------------------
+
+QCoro::Task<QStringList> FullReportPage::pickMedia()
+{
+    PageGuard guard = this->guard();
+    try {
+        const QStringList picked = co_await _pick();
+        if (!guard || picked.isEmpty())
+            co_return QStringList{};
+        QStringList copies = co_await _persistPicked(picked);
+        co_return guard ? copies : QStringList{};
+    } catch (...) {
+        if (guard)
+            showError(QStringLiteral("No se pudieron añadir los archivos"), std::current_exception());
+    }
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> FullReportPage::_pick()
+{
+    PageGuard guard = this->guard();
+    const std::optional<int> choice = co_await BottomSheet::choose(this, QString(), mediaChoices());
+    if (!guard || !choice)
+        co_return QStringList{};
+    if (*choice == 0)
+        co_return co_await Shell::current().pickImages(this);
+    const std::optional<QString> video = co_await Shell::current().pickVideo(this);
+    co_return video ? QStringList{*video} : QStringList{};
+}
+
+QCoro::Task<QStringList> FullReportPage::_persistPicked(QStringList pickedPaths)
+{
+    co_return co_await ReportMediaFolder::copyPicked(m_current.id, std::move(pickedPaths));
+}
+
+// ---- title-bar screens ---------------------------------------------------------------------
+
+QCoro::Task<> FullReportPage::_history()
+{
+    PageGuard guard = this->guard();
+    co_await _reloadReports();
+    if (!guard)
+        co_return;
+    // The history sheet opens here.
+    screenNotAvailable();
+}
+
+QCoro::Task<> FullReportPage::_openOfficeDashboard()
+{
+    PageGuard guard = this->guard();
+    co_await _reloadReports();
+    if (!guard)
+        co_return;
+    // OfficeDashboardPage(reports, profile) is pushed here.
+    screenNotAvailable();
+}
+
+QCoro::Task<> FullReportPage::_openOfficialReports()
+{
+    PageGuard guard = this->guard();
+    co_await _reloadReports();
+    if (!guard)
+        co_return;
+    // OfficialReportsWorkflowPage(reports) is pushed here.
+    screenNotAvailable();
+}
+
+void FullReportPage::_openSyncCenter()
+{
+    // SyncCenterPage(profile) is pushed here.
+    screenNotAvailable();
+}
+
+QCoro::Task<> FullReportPage::_openProductivity()
+{
+    PageGuard guard = this->guard();
+    co_await _reloadReports();
+    if (!guard)
+        co_return;
+    // ProductivityPage(reports) is pushed here.
+    screenNotAvailable();
+}
+
+void FullReportPage::_openUserManagement()
+{
+    // UserManagementPage(profile) is pushed here.
+    screenNotAvailable();
+}
+
+QCoro::Task<> FullReportPage::_signOut()
+{
+    if (!m_services)
+        co_return;
+    const std::shared_ptr<ReportEditorServices> services = m_services;
+    co_await withTimeout(services->signOut(), kSignOutLimit, QStringLiteral("No hubo respuesta en 20 segundos."));
+}
+
+void FullReportPage::screenNotAvailable()
+{
+    MessageBar::showMessage(this, QStringLiteral("Esta pantalla aún no está disponible."));
+}
+
+} // namespace zendrel

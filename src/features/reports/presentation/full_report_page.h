@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/auth/access_roles.h"
+#include "core/productivity/daily_productivity.h"
+#include "features/reports/data/local_report_store.h"
+#include "features/reports/domain/daily_report.h"
+#include "features/reports/presentation/report_editor_services.h"
+#include "features/reports/presentation/report_form_host.h"
+#include "ui/page.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace zendrel {
+
+class ReportForm;
+class SyncBanner;
+
+// The report editor and home screen of every role. Without a profile it is the local mode.
+// It keeps one report open (the current report), stores it as the draft after every edit,
+// sends it, and opens the other screens from its title bar.
+class FullReportPage : public Page, public ReportFormHost {
+    Q_OBJECT
+public:
+    // services: the cloud side; absent in local mode and whenever the build has no backend.
+    explicit FullReportPage(std::optional<AccessProfile> profile = std::nullopt,
+                            std::shared_ptr<ReportEditorServices> services = nullptr, QWidget *parent = nullptr);
+    ~FullReportPage() override;
+
+    // A new report: a fresh id, DP "DP-", the given project and now as work date; the rest at
+    // the record's defaults.
+    static DailyReport fresh(const QString &project = {});
+    // The colour of the summary's mark for a light word.
+    static QColor _light(const QString &light);
+
+    const std::optional<AccessProfile> &profile() const { return m_profile; }
+    LocalReportStore &store() { return m_store; }
+    bool loading() const { return m_loading; }
+    const DailyReport &currentReport() const { return m_current; }
+    // All stored reports as last read, in the store's order.
+    const QList<DailyReport> &reports() const { return m_reports; }
+    ReportForm *form() const { return m_form; }
+    SyncBanner *banner() const { return m_banner; }
+
+    bool isWorker() const override;
+    bool canUseOffice() const;
+    bool cloudEnabled() const;
+
+    // Makes `report` the current report and rebuilds the form for it (a correction reopened
+    // from the history). Storing it is the caller's.
+    void setCurrentReport(DailyReport report);
+    // Replaces the list of reports (after a reload or a synchronisation) and redraws.
+    void setReports(QList<DailyReport> reports);
+    // Reads all reports again; on failure the list stays as it was.
+    QCoro::Task<> _reloadReports();
+
+    // ReportFormHost
+    DailyReport &report() override { return m_current; }
+    void changed() override;
+    DailyProductivity previewDay() override { return _previewDay(); }
+    QCoro::Task<QStringList> pickMedia() override;
+
+    // The daily light of the report being edited: the other sent reports of its crew and day,
+    // then the report itself whatever its status.
+    DailyProductivity _previewDay();
+
+    QCoro::Task<> _saveDraft();
+    QCoro::Task<> _send();
+    void _newReport();
+    QCoro::Task<> _history();
+
+    // Photos or a video through the shell, copied into the report's media folder.
+    QCoro::Task<QStringList> _pick();
+    QCoro::Task<QStringList> _persistPicked(QStringList pickedPaths);
+
+signals:
+    // The opening load ended and the form is editable.
+    void loaded();
+
+private:
+    QCoro::Task<> _load();
+    QCoro::Task<> _synchronizeInBackground();
+
+    void buildAppBar();
+    void buildBottomBar();
+    void rebuildForm();
+    void redraw();
+    void showError(const QString &whatFailed, std::exception_ptr error);
+    // Runs an operation nobody awaits; a failure becomes a message while the page is shown.
+    void run(QCoro::Task<> task, const QString &whatFailed);
+
+    // Title-bar actions. Each screen's own issue plugs it in here.
+    QCoro::Task<> _openOfficeDashboard();
+    QCoro::Task<> _openOfficialReports();
+    void _openSyncCenter();
+    QCoro::Task<> _openProductivity();
+    void _openUserManagement();
+    QCoro::Task<> _signOut();
+    void screenNotAvailable();
+
+    std::optional<AccessProfile> m_profile;
+    std::shared_ptr<ReportEditorServices> m_services;
+    LocalReportStore m_store;
+    DailyReport m_current;
+    QList<DailyReport> m_reports;
+    bool m_loading = true;
+
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    SyncBanner *m_banner = nullptr;
+    ReportForm *m_form = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_sendButton = nullptr;
+
+    // The sent reports sharing the current report's crew and day, found once per list and key:
+    // the summary asks for them at every keystroke and the list may hold years of reports.
+    struct SameDay {
+        bool valid = false;
+        QString key;
+        QString reportId;
+        QList<DailyReport> reports;
+    } m_sameDay;
+};
+
+} // namespace zendrel
