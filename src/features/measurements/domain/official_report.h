@@ -26,13 +26,13 @@ inline const QString kProportionalZone = QStringLiteral("Distribución proporcio
 
 // One line item ("partida") of an official measurement.
 struct OfficialLine {
-    QString id;
+    QString id{};
     QString category = QStringLiteral("Otro");
-    QString description;
-    QString surface;
-    QString zone;
+    QString description{};
+    QString surface{};
+    QString zone{};
     QString unit = QStringLiteral("ud");
-    QString dailyReportId; // "" when not linked
+    QString dailyReportId{}; // "" when not linked
     double quantity = 0;   // not used by hourly lines
     double hours = 0;      // hourly lines only: hours per person
     std::int64_t people = 0;
@@ -50,10 +50,10 @@ struct OfficialLine {
 
 // One photographed page of an official measurement.
 struct OfficialDocument {
-    QString id;
-    QString localPath;     // "" when this device has no copy
-    QString storagePath;   // "" until uploaded to "official-documents"
-    QString extractedText; // kept and sent back unchanged
+    QString id{};
+    QString localPath{};     // "" when this device has no copy
+    QString storagePath{};   // "" until uploaded to "official-documents"
+    QString extractedText{}; // kept and sent back unchanged
 
     nlohmann::ordered_json toJson() const;
     static OfficialDocument fromJson(const nlohmann::ordered_json &json, const QString &path = {});
@@ -62,16 +62,16 @@ struct OfficialDocument {
 
 // The client's official measurement of the work of one project and DP over a period.
 struct OfficialReport {
-    QString id;
-    QString reference; // "PO-YYYYMMDD-XXXXXX"
-    QString project;
-    QString dp;
-    DateTime from; // local; only the calendar day counts
-    DateTime to;   // inclusive
+    QString id{};
+    QString reference{}; // "PO-YYYYMMDD-XXXXXX"
+    QString project{};
+    QString dp{};
+    DateTime from{}; // local; only the calendar day counts
+    DateTime to{};   // inclusive
     QString status = QStringLiteral("pending");
-    QString summary;
-    QList<OfficialDocument> documents;
-    QList<OfficialLine> lines;
+    QString summary{};
+    QList<OfficialDocument> documents{};
+    QList<OfficialLine> lines{};
 
     // Any status other than "validated" is pending.
     bool isValidated() const { return status == QLatin1String("validated"); }

@@ -32,7 +32,7 @@ std::optional<SyncState> syncStateFromName(const QString &name);
 
 // One trench section or one street crossing.
 struct Dig {
-    QString id;
+    QString id{};
     QString location = QStringLiteral("Acera");
     QString surface = QStringLiteral("Asfalto");
     double meters = 0;
@@ -52,7 +52,7 @@ struct Dig {
 };
 
 struct ConnectionSegment {
-    QString id;
+    QString id{};
     QString zone = QStringLiteral("Zona pública");
     QString surface = QStringLiteral("Asfalto");
     double meters = 0;
@@ -65,13 +65,13 @@ struct ConnectionSegment {
 
 // One customer connection ("acometida").
 struct ConnectionWork {
-    QString id;
-    QString client;
-    QString address;
+    QString id{};
+    QString client{};
+    QString address{};
     bool performed = true;
-    QString noConnectionReason; // "Sí" or "No" when not performed, else ""
-    QString noConnectionNote;
-    QList<ConnectionSegment> segments;
+    QString noConnectionReason{}; // "Sí" or "No" when not performed, else ""
+    QString noConnectionNote{};
+    QList<ConnectionSegment> segments{};
 
     // 0 when not performed, whatever segments remain.
     double total() const;
@@ -82,10 +82,10 @@ struct ConnectionWork {
 };
 
 struct HourlyWork {
-    QString id;
+    QString id{};
     std::int64_t people = 0;
     double hours = 0;
-    QString description;
+    QString description{};
 
     bool complete() const;
     nlohmann::ordered_json toJson() const;
@@ -94,7 +94,7 @@ struct HourlyWork {
 };
 
 struct AsphaltRestoration {
-    QString id;
+    QString id{};
     QString location = QStringLiteral("Acera");
     QString surface = QStringLiteral("Grueso");
     double meters = 0;
@@ -108,11 +108,11 @@ struct AsphaltRestoration {
 };
 
 struct Incident {
-    QString id;
+    QString id{};
     QString service = QStringLiteral("Fibra / telecomunicaciones");
-    QString location;
-    QString description;
-    QStringList files;
+    QString location{};
+    QString description{};
+    QStringList files{};
 
     bool complete() const;
     nlohmann::ordered_json toJson() const;
@@ -129,38 +129,38 @@ public:
     // createdAt and updatedAt take the current local time.
     DailyReport(QString id, QString project, QString dp, DateTime workDate);
 
-    QString id;
+    QString id{};
     QString crewCode = QStringLiteral("GRUPO-01");
-    QString project;
-    QString dp;
+    QString project{};
+    QString dp{};
     DateTime workDate;
     std::int64_t workers = 5;
     WorkdayType dayType = WorkdayType::normal;
-    QString noWorkNote;
+    QString noWorkNote{};
     QString status = QStringLiteral("draft"); // "draft" or "sent"
     SyncState syncState = SyncState::local;
-    QList<Dig> trenches;
-    QList<Dig> crossings;
-    QList<ConnectionWork> connections;
-    QList<HourlyWork> hourly;
-    QList<AsphaltRestoration> asphaltRestorations;
-    QString other;
-    QStringList media;
-    QList<Incident> incidents;
+    QList<Dig> trenches{};
+    QList<Dig> crossings{};
+    QList<ConnectionWork> connections{};
+    QList<HourlyWork> hourly{};
+    QList<AsphaltRestoration> asphaltRestorations{};
+    QString other{};
+    QStringList media{};
+    QList<Incident> incidents{};
     DateTime createdAt = DateTime::nowLocal();
     DateTime updatedAt = createdAt;
     std::optional<DateTime> sentAt;
     std::int64_t cloudRevision = 0; // 0: never stored in the backend
     std::optional<double> validatedOfficialMeters;
-    QString validatedOfficialReference;
-    QString validatedOfficialId;
-    QString submittedLight;
+    QString validatedOfficialReference{};
+    QString validatedOfficialId{};
+    QString submittedLight{};
     std::optional<double> submittedRedBelow;
     std::optional<double> submittedGreenFrom;
     nlohmann::ordered_json submittedFormula = nlohmann::ordered_json::object();
-    QString syncError;
-    QString correctionStatus; // "", "requested", "corrected"; the backend may say "none"
-    QString correctionReason;
+    QString syncError{};
+    QString correctionStatus{}; // "", "requested", "corrected"; the backend may say "none"
+    QString correctionReason{};
 
     bool isSent() const { return status == QLatin1String("sent"); }
     bool isNormalDay() const { return dayType == WorkdayType::normal; }

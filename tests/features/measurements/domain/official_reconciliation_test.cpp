@@ -62,7 +62,7 @@ TEST(Reconciliation, ProvisionalQuantityByCategory)
     r.connections = {test::connection("a", 6), test::connection("b", 50, false)};
     r.asphaltRestorations = {AsphaltRestoration{"x", "Acera", "Fino", 1.5, true, 9}};
     r.hourly = {HourlyWork{"h", 2, 1.25, "d"}};
-    r.incidents = {Incident{"i1"}, Incident{"i2"}};
+    r.incidents = {Incident{.id = "i1"}, Incident{.id = "i2"}};
     const std::pair<const char *, double> cases[] = {
         {"Zanja", 10}, {"Cruce", 2}, {"Acometida", 6}, {"Picado", 4}, {"Reposición", 3},
         {"Asfalto reposición", 1.5}, {"Trabajo por horas", 2.5}, {"Incidencia", 2}, {"Otro", 0}, {"zanja", 0},
@@ -213,7 +213,7 @@ TEST(Comparison, FiltersOnStatusProjectDpAndCrew)
 TEST(Comparison, UnlinkedLinesAndReportsCountedOnce)
 {
     DailyReport a = declared("a", 10, "GRUPO-01");
-    a.incidents = {Incident{"i"}};
+    a.incidents = {Incident{.id = "i"}};
     const DailyReport elsewhere = declared("b", 10, "GRUPO-02");
     const QList<DailyReport> daily{declared("a", 99), a, elsewhere}; // the later "a" replaces the earlier
     const QList<OfficialReport> official{

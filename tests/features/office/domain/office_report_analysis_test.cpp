@@ -81,11 +81,11 @@ TEST(OfficeWorkTypes, MatchingAndLabels)
     DailyReport connected = empty;
     connected.connections = {test::connection("a", 0, false)};
     DailyReport asphalt = empty;
-    asphalt.asphaltRestorations = {AsphaltRestoration{"x"}};
+    asphalt.asphaltRestorations = {AsphaltRestoration{.id = "x"}};
     DailyReport hourly = empty;
-    hourly.hourly = {HourlyWork{"h"}};
+    hourly.hourly = {HourlyWork{.id = "h"}};
     DailyReport incident = empty;
-    incident.incidents = {Incident{"i"}};
+    incident.incidents = {Incident{.id = "i"}};
     DailyReport rain = empty;
     rain.dayType = WorkdayType::rain;
     DailyReport holiday = empty;
@@ -228,7 +228,7 @@ TEST_F(OfficeAnalysis, TotalsOfTheFilteredReports)
     a.connections = {test::connection("k1", 5), test::connection("k2", 9, false)};
     a.hourly = {HourlyWork{"h1", 3, 2, "x"}, HourlyWork{"h2", 2, 1.5, "y"}};
     a.asphaltRestorations = {AsphaltRestoration{"r", "Acera", "Fino", 4, true, 1}};
-    a.incidents = {Incident{"i"}};
+    a.incidents = {Incident{.id = "i"}};
     DailyReport b = sentReport("b", kToday, 10, "grupo-01");
     b.validatedOfficialMeters = 30;
     DailyReport rain = sentReport("r", kToday, 10, "GRUPO-01");
