@@ -3,6 +3,7 @@
 #include "app/home_placeholder_page.h"
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
+#include "features/reports/presentation/full_report_page.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
 
@@ -28,10 +29,10 @@ ZendrelApp::ZendrelApp()
 
 Page *ZendrelApp::createFirstPage()
 {
-    // The access gate (configured builds) and the report editor (local mode) take these places.
+    // The access gate (configured builds) takes this place.
     if (SupabaseConfig::isConfigured())
         return new HomePlaceholderPage(HomePlaceholderPage::Mode::Gate);
-    return new HomePlaceholderPage(HomePlaceholderPage::Mode::Local);
+    return new FullReportPage();
 }
 
 } // namespace zendrel

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/report_form_host.h"
-#include "ui/icons.h"
+#include "ui/section_heading.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -81,39 +81,16 @@ QWidget *FormPart::fieldRow(QBoxLayout *into, const QString &label)
 
 QWidget *FormPart::_heading(QBoxLayout *into, const QString &number, const QString &title, std::function<void()> add)
 {
-    const AppTheme &t = AppTheme::light();
-    auto *heading = new QWidget(this);
+    auto *heading = new SectionHeading(title, number, this);
     heading->setObjectName(QStringLiteral("heading"));
-    auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->setSpacing(12);
-    auto *mark = new QLabel(number, heading);
-    mark->setProperty("role", "sectionNumber");
-    mark->setAlignment(Qt::AlignCenter);
-    row->addWidget(mark);
-    auto *caption = new QLabel(title, heading);
-    caption->setProperty("role", "sectionTitle");
-    caption->setWordWrap(true);
-    row->addWidget(caption, 1);
     if (add) {
-        auto *button = new QToolButton(heading);
+        QToolButton *button = heading->addButton(QStringLiteral("Añadir"));
         button->setObjectName(QStringLiteral("add"));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setText(QStringLiteral("Añadir"));
-        button->setIcon(Icons::icon(IconName::Add, t.onSecondary));
-        button->setIconSize({22, 22});
-        button->setToolTip(QStringLiteral("Añadir ") + title.toLower());
-        button->setAccessibleName(button->toolTip());
-        button->setProperty("variant", "add");
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 24px;"
-                                             " min-height: 48px; padding: 0 18px 0 12px; font-weight: 700; font-size: 15px; }"
-                                             "QToolButton:pressed { background: %3; }")
-                                  .arg(t.secondary.name(), t.onSecondary.name(), t.secondaryContainer.name()));
+        button->setAccessibleName(QStringLiteral("Añadir"));
         connect(button, &QToolButton::clicked, this, [this, add] {
             add();
             m_host.changed();
         });
-        row->addWidget(button);
     }
     into->addWidget(heading);
     return heading;
