@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
 
 #include <string>
 
@@ -151,12 +156,40 @@ void ReportDatabase::importLegacy(const LegacyReportEntries &legacy)
 
 QList<DailyReport> ReportDatabase::loadReports()
 {
-    const auto count = m_db.queryInteger("SELECT count(*) FROM reports");
-    QList<DailyReport> out;
-    out.reserve(qsizetype(count));
-    SqliteStatement st(m_db, "SELECT id, payload FROM reports ORDER BY work_date ASC, updated_at ASC");
-    while (st.step())
-        out.push_back(readPayload(st.textView(0), st.textView(1)));
+    struct Row {
+        std::string id;
+        std::string payload;
+    };
+    std::vector<Row> rows;
+    {
+        SqliteStatement st(m_db, "SELECT id, payload FROM reports ORDER BY work_date ASC, updated_at ASC");
+        while (st.step())
+            rows.push_back({std::string(st.textView(0)), std::string(st.textView(1))});
+    }
+
+    // Decoding is nearly all of a load's time and touches no database, so it runs on every core;
+    // the first unreadable row in order still decides the error.
+    QList<DailyReport> out(qsizetype(rows.size()));
+    std::vector<std::exception_ptr> errors(rows.size());
+    DailyReport *const target = out.data();
+    constexpr std::size_t chunk = 128;
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < rows.size(); at += chunk)
+        starts.push_back(at);
+    QtConcurrent::blockingMap(starts, [&](std::size_t start) {
+        const std::size_t end = std::min(rows.size(), start + chunk);
+        for (std::size_t i = start; i < end; ++i) {
+            try {
+                target[i] = readPayload(rows[i].id, rows[i].payload);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    });
+    for (const auto &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
     return out;
 }
 
