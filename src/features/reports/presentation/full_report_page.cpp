@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <chrono>
 
@@ -79,15 +80,29 @@ FullReportPage::FullReportPage(std::optional<AccessProfile> profile, std::shared
     setObjectName(QStringLiteral("fullReportPage"));
     buildAppBar();
 
-    m_body = new QWidget;
+    // One centred column of readable width; the rest of a wide window stays calm.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("pageScrollContent"));
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 16, 16, 24);
+    row->addStretch(1);
+    m_body = new QWidget(content);
     m_body->setObjectName(QStringLiteral("editorBody"));
+    m_body->setMaximumWidth(kBodyWidth);
+    row->addWidget(m_body, 100);
+    row->addStretch(1);
+    scroll->setWidget(content);
     m_column = new QVBoxLayout(m_body);
     m_column->setContentsMargins(0, 4, 0, 24);
     m_column->setSpacing(20);
     m_banner = new SyncBanner(m_body);
     m_column->addWidget(m_banner);
-    setBody(m_body);
-    setMaxBodyWidth(kBodyWidth);
+    setBody(scroll, false);
     buildBottomBar();
 
     setLoading(true);
@@ -224,12 +239,19 @@ void FullReportPage::buildAppBar()
 void FullReportPage::buildBottomBar()
 {
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
+    auto *outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(16, 10, 16, 10);
+    auto *buttons = new QWidget(bar);
+    buttons->setMaximumWidth(kBodyWidth);
+    outer->addStretch(1);
+    outer->addWidget(buttons, 100);
+    outer->addStretch(1);
+    auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_saveButton = Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save, bar);
+    m_saveButton = Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save, buttons);
     m_saveButton->setObjectName(QStringLiteral("saveDraft"));
-    m_sendButton = Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send, bar);
+    m_sendButton = Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send, buttons);
     m_sendButton->setObjectName(QStringLiteral("sendReport"));
     for (QPushButton *b : {m_saveButton, m_sendButton}) {
         b->setMinimumHeight(56);
