@@ -28,8 +28,7 @@ TEST(LocalReportStoreDurability, EverySaveReportedCompleteSurvivesAKillAtARandom
     std::mt19937 random(seed);
 
     QSet<QString> completed;
-    QString draftId;
-    long lastDraftEdit = 0;
+    QHash<QString, long> lastDraftEdit; // each run of the writer has a draft of its own
 
     for (int attempt = 0; attempt < 6; ++attempt) {
         SCOPED_TRACE(testing::Message() << "attempt " << attempt);
@@ -60,13 +59,14 @@ TEST(LocalReportStoreDurability, EverySaveReportedCompleteSurvivesAKillAtARandom
 
         // Only whole lines were announced; a cut-off last line is a save that had not completed.
         const QList<QByteArray> lines = out.left(out.lastIndexOf('\n')).split('\n');
+        QString draftId;
         for (const QByteArray &line : lines) {
             const QList<QByteArray> words = line.split(' ');
             if (words.value(0) == "report") {
                 completed.insert(QString::fromLatin1(words.value(1)));
             } else if (words.value(0) == "draft") {
                 draftId = QString::fromLatin1(words.value(1));
-                lastDraftEdit = words.value(2).toLong();
+                lastDraftEdit[draftId] = words.value(2).toLong();
             } else {
                 ADD_FAILURE() << "unexpected line " << line.toStdString();
             }
@@ -89,12 +89,18 @@ TEST(LocalReportStoreDurability, EverySaveReportedCompleteSurvivesAKillAtARandom
             EXPECT_EQ(byId.value(id).trenches.size(), 3);
             EXPECT_TRUE(byId.value(id).other.startsWith("parte ")) << id.toStdString();
         }
+        for (auto it = lastDraftEdit.cbegin(); it != lastDraftEdit.cend(); ++it) {
+            ASSERT_TRUE(byId.contains(it.key())) << "lost draft " << it.key().toStdString();
+            // The last completed edit, or a later one whose save was under way.
+            EXPECT_GE(byId.value(it.key()).other.section(' ', 1).toLong(), it.value())
+                << byId.value(it.key()).other.toStdString();
+        }
         if (!draftId.isEmpty()) {
+            // Without a completed draft save in this run, the pointer may still name an earlier
+            // run's draft or already this run's; with one, it names this run's.
             const auto draft = await(store.loadDraft());
             ASSERT_TRUE(draft.has_value());
             EXPECT_EQ(draft->id, draftId);
-            // The last completed edit, or a later one whose save was under way.
-            EXPECT_GE(draft->other.section(' ', 1).toLong(), lastDraftEdit) << draft->other.toStdString();
         }
         await(LocalReportStore::closeForTesting());
     }
