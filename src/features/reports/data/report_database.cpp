@@ -9,9 +9,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
-
 #include <string>
+#include <vector>
 
 namespace zendrel {
 
@@ -24,13 +23,6 @@ constexpr std::string_view kInsertReport =
     "INSERT OR REPLACE INTO reports (id, status, sync_state, work_date, updated_at, payload) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
-QString describe(const std::exception &e)
-{
-    if (auto app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The payload is the source of truth: the report comes back from it alone.
 DailyReport readPayload(std::string_view id, std::string_view payload)
 {
@@ -39,7 +31,7 @@ DailyReport readPayload(std::string_view id, std::string_view payload)
         return DailyReport::fromJson(json);
     } catch (const std::exception &e) {
         throw FormatError(QStringLiteral("El parte %1 de la copia local no se puede leer: %2")
-                              .arg(QString::fromUtf8(id.data(), qsizetype(id.size())), describe(e)));
+                              .arg(QString::fromUtf8(id.data(), qsizetype(id.size())), errorText(e)));
     }
 }
 
@@ -64,7 +56,7 @@ DailyReport readLegacyReport(const char *key, const nlohmann::ordered_json &json
         return DailyReport::fromJson(json);
     } catch (const std::exception &e) {
         throw FormatError(QStringLiteral("No se pudieron importar los partes de %1: %2: %3")
-                              .arg(QLatin1String(key), where, describe(e)));
+                              .arg(QLatin1String(key), where, errorText(e)));
     }
 }
 
