@@ -3,11 +3,13 @@
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/report_form_host.h"
+#include "ui/icons.h"
 #include "ui/section_heading.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QEvent>
+#include <QPainter>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,23 +20,28 @@ namespace zendrel {
 
 namespace {
 
-// The form scrolls; a wheel turned over a drop-down must scroll the page, not change the
-// choice behind the user's back.
-class WheelPassThrough : public QObject {
+// A drop-down that looks like one (the theme draws no arrow) and lets a wheel turned over it
+// scroll the form instead of changing the choice behind the user's back.
+class DropDown : public QComboBox {
 public:
-    using QObject::QObject;
+    using QComboBox::QComboBox;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
+    void paintEvent(QPaintEvent *e) override
     {
-        if (e->type() == QEvent::Wheel) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (!w->hasFocus()) {
-                e->ignore();
-                return true;
-            }
-        }
-        return false;
+        QComboBox::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF arrow(width() - 34, (height() - 24) / 2.0, 24, 24);
+        Icons::paint(p, arrow, IconName::ExpandMore,
+                     isEnabled() ? AppTheme::light().onSurfaceVariant : AppTheme::light().disabledContent);
+    }
+    void wheelEvent(QWheelEvent *e) override
+    {
+        if (hasFocus())
+            QComboBox::wheelEvent(e);
+        else
+            e->ignore();
     }
 };
 
@@ -146,6 +153,7 @@ QWidget *FormPart::_text(QBoxLayout *into, const QString &label, std::function<Q
     edit->setTabChangesFocus(true);
     const int height = edit->fontMetrics().lineSpacing() * lines + 24;
     edit->setFixedHeight(height);
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->layout()->addWidget(edit);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, set] {
         set(edit->toPlainText());
@@ -188,12 +196,11 @@ QComboBox *FormPart::_drop(QBoxLayout *into, const QString &label, std::function
                            const QStringList &choices, std::function<void(const QString &)> set)
 {
     QWidget *row = fieldRow(into, label);
-    auto *combo = new QComboBox(row);
+    auto *combo = new DropDown(row);
     combo->setObjectName(label);
     combo->setAccessibleName(label);
     combo->addItems(choices);
     combo->setFocusPolicy(Qt::StrongFocus);
-    combo->installEventFilter(new WheelPassThrough(combo));
     row->layout()->addWidget(combo);
     auto show = [combo, get] {
         const int index = std::max(0, int(combo->findText(get(), Qt::MatchExactly)));

@@ -102,6 +102,8 @@ FullReportPage::FullReportPage(std::optional<AccessProfile> profile, std::shared
     m_column->setSpacing(20);
     m_banner = new SyncBanner(m_body);
     m_column->addWidget(m_banner);
+    // A short form (a rain day) stays at the top of a tall window.
+    m_column->addStretch(1);
     setBody(scroll, false);
     buildBottomBar();
 
@@ -157,7 +159,7 @@ QCoro::Task<> FullReportPage::_load()
         co_return;
 
     m_reports = std::move(reports);
-    m_sameDay.valid = false;
+    m_sentIndex.valid = false;
     m_current = std::move(current);
     m_loading = false;
     rebuildForm();
@@ -275,7 +277,7 @@ void FullReportPage::rebuildForm()
         m_form->deleteLater();
     }
     m_form = new ReportForm(*this, m_body);
-    m_column->addWidget(m_form);
+    m_column->insertWidget(1, m_form);
     m_saveButton->setEnabled(true);
     m_sendButton->setEnabled(true);
 }
@@ -294,7 +296,6 @@ void FullReportPage::redraw()
 void FullReportPage::setCurrentReport(DailyReport report)
 {
     m_current = std::move(report);
-    m_sameDay.valid = false;
     if (m_loading)
         return;
     rebuildForm();
@@ -304,7 +305,7 @@ void FullReportPage::setCurrentReport(DailyReport report)
 void FullReportPage::setReports(QList<DailyReport> reports)
 {
     m_reports = std::move(reports);
-    m_sameDay.valid = false;
+    m_sentIndex.valid = false;
     redraw();
 }
 
@@ -322,18 +323,23 @@ QCoro::Task<> FullReportPage::_reloadReports()
 
 DailyProductivity FullReportPage::_previewDay()
 {
-    const QString key = DailyProductivity::keyFor(m_current.crewCode, m_current.workDate);
-    if (!m_sameDay.valid || m_sameDay.key != key || m_sameDay.reportId != m_current.id) {
-        m_sameDay.reports.clear();
-        for (const DailyReport &r : std::as_const(m_reports)) {
-            if (r.isSent() && r.id != m_current.id && DailyProductivity::keyFor(r.crewCode, r.workDate) == key)
-                m_sameDay.reports.append(r);
+    if (!m_sentIndex.valid) {
+        m_sentIndex.byKey.clear();
+        for (qsizetype i = 0; i < m_reports.size(); ++i) {
+            const DailyReport &r = m_reports[i];
+            if (r.isSent())
+                m_sentIndex.byKey[DailyProductivity::keyFor(r.crewCode, r.workDate)].append(i);
         }
-        m_sameDay.key = key;
-        m_sameDay.reportId = m_current.id;
-        m_sameDay.valid = true;
+        m_sentIndex.valid = true;
     }
-    QList<DailyReport> day = m_sameDay.reports;
+    QList<DailyReport> day;
+    const auto found = m_sentIndex.byKey.constFind(DailyProductivity::keyFor(m_current.crewCode, m_current.workDate));
+    if (found != m_sentIndex.byKey.constEnd()) {
+        for (qsizetype i : *found) {
+            if (m_reports[i].id != m_current.id)
+                day.append(m_reports[i]);
+        }
+    }
     day.append(m_current);
     return DailyProductivity::fromReports(day);
 }

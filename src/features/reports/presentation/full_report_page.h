@@ -9,6 +9,7 @@
 #include "ui/page.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -117,14 +118,12 @@ private:
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_sendButton = nullptr;
 
-    // The sent reports sharing the current report's crew and day, found once per list and key:
-    // the summary asks for them at every keystroke and the list may hold years of reports.
-    struct SameDay {
+    // The sent reports by crew and day, indexed once per list: the summary asks for the current
+    // report's day at every keystroke, and the list may hold years of reports.
+    struct SentIndex {
         bool valid = false;
-        QString key;
-        QString reportId;
-        QList<DailyReport> reports;
-    } m_sameDay;
+        QHash<QString, QList<qsizetype>> byKey;
+    } m_sentIndex;
 };
 
 } // namespace zendrel
