@@ -489,3 +489,24 @@ TEST(SummaryLight, ColoursOfTheLightWords)
     EXPECT_EQ(FullReportPage::_light("Negro"), QColor(Qt::black));
     EXPECT_EQ(FullReportPage::_light("Morado"), QColor(Qt::black));
 }
+
+TEST_F(EditorTest, UnknownStoredChoiceShowsTheFirstAndIsKeptUntilChosen)
+{
+    DailyReport draft = stored("Fibra", DateTime::local(2026, 3, 3));
+    Dig dig = Dig::newTrench(newUuid());
+    dig.location = "Jardín"; // written by an older version
+    draft.trenches = {dig};
+    saveDraft(draft);
+    FullReportPage *p = open();
+    auto *location = field<QComboBox>(section("02")->cards().first(), "Ubicación");
+    EXPECT_EQ(location->currentText(), "Acera");
+
+    type(field(section("02")->cards().first(), "Metros realizados"), "4"); // a redraw
+    EXPECT_EQ(p->currentReport().trenches.first().location, "Jardín");
+
+    location->setFocus();
+    location->activated(0); // the user picks the shown choice
+    EXPECT_EQ(p->currentReport().trenches.first().location, "Acera");
+    location->activated(1);
+    EXPECT_EQ(p->currentReport().trenches.first().location, "Calzada");
+}
