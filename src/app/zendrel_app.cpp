@@ -17,8 +17,8 @@ ZendrelApp::ZendrelApp()
     setWindowTitle(QStringLiteral("Zendrel"));
     AppStyle::declareLocale();
     AppStyle::apply(AppTheme::light());
-    resize(defaultSize);
-    setMinimumSize(minimumSize);
+    resize(defaultWindowSize);
+    setMinimumSize(minimumWindowSize);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

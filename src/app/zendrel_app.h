@@ -12,8 +12,8 @@ class Page;
 class ZendrelApp : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QSize defaultSize{1280, 800};
-    static constexpr QSize minimumSize{720, 560};
+    static constexpr QSize defaultWindowSize{1280, 800};
+    static constexpr QSize minimumWindowSize{720, 560};
 
     ZendrelApp();
 

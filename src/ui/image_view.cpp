@@ -45,24 +45,27 @@ Decoded decode(QIODevice *device)
     return d;
 }
 
-QCoro::Task<Decoded> decodeFile(QString path)
+Decoded decodeFileAt(const QString &path)
 {
-    co_return co_await QtConcurrent::run([path] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return Decoded{QImage(), file.errorString()};
-        return decode(&file);
-    });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Decoded{QImage(), file.errorString()};
+    return decode(&file);
 }
 
-QCoro::Task<Decoded> decodeBytes(QByteArray bytes)
+Decoded decodeBytesOf(const QByteArray &bytes)
 {
-    co_return co_await QtConcurrent::run([bytes] {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return decode(&buffer);
-    });
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(&buffer);
+}
+
+// Lambdas that capture coroutine parameters inside a co_await expression are miscompiled by
+// GCC 12 (the capture is destroyed twice), so the work goes to plain functions.
+QCoro::Task<Decoded> finished(QFuture<Decoded> future)
+{
+    co_return co_await future;
 }
 
 constexpr std::chrono::seconds kFileLimit{15};
@@ -133,7 +136,8 @@ QCoro::Task<> ImageView::loadFile(QString path, quint64 generation)
     auto alive = m_alive;
     Decoded result;
     try {
-        result = co_await withTimeout(decodeFile(path), kFileLimit, kFailedText);
+        auto decoding = withTimeout(finished(QtConcurrent::run(decodeFileAt, path)), kFileLimit, kFailedText);
+        result = co_await std::move(decoding);
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
     }
@@ -172,7 +176,8 @@ QCoro::Task<> ImageView::fetch(QUrl address, QPointer<QNetworkAccessManager> net
     const QByteArray bytes = reply->readAll();
     Decoded result;
     try {
-        result = co_await withTimeout(decodeBytes(bytes), kFileLimit, kFailedText);
+        auto decoding = withTimeout(finished(QtConcurrent::run(decodeBytesOf, bytes)), kFileLimit, kFailedText);
+        result = co_await std::move(decoding);
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
     }

@@ -29,6 +29,8 @@ public:
 
     QString text() const;
     int remainingMs() const { return m_timer.isActive() ? m_timer.remainingTime() : 0; }
+    // How long the message shown now stays in all.
+    int shownForMs() const { return m_timer.isActive() ? m_timer.interval() : 0; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -18,6 +18,10 @@ Navigator::~Navigator()
     for (const auto &entry : m_entries)
         if (auto *page = qobject_cast<Page *>(entry.data()))
             page->markPopped();
+    // The children outlive this body; their signals must not reach a half-destroyed navigator.
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
+    m_entries.clear();
 }
 
 Navigator *Navigator::of(const QWidget *widget)

@@ -1,6 +1,7 @@
 #include "ui/overlay.h"
 
 #include "ui/navigator.h"
+#include "ui/page.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,21 @@ Overlay::Overlay(QWidget *host)
     connect(m_slot.get(), &ResultSlot::ready, this, &QObject::deleteLater);
     if (auto *nav = qobject_cast<Navigator *>(parentWidget()))
         nav->addOverlay(this);
+    // The layer belongs to the page that opened it: it closes, unanswered, when that page goes.
+    QWidget *owner = host;
+    for (QWidget *w = host; w; w = w->parentWidget())
+        if (qobject_cast<Page *>(w)) {
+            owner = w;
+            break;
+        }
+    if (owner != parentWidget()) {
+        connect(owner, &QObject::destroyed, this, [this] {
+            m_previousFocus = nullptr; // it may be part of the page being torn down
+            finish(QVariant());
+        });
+        if (auto *page = qobject_cast<Page *>(owner))
+            connect(page, &Page::popped, this, [this] { finish(QVariant()); });
+    }
 }
 
 Overlay::~Overlay()

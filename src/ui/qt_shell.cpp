@@ -82,6 +82,9 @@ std::optional<QString> first(const QStringList &paths)
     return paths.first();
 }
 
+// Lambdas that capture coroutine parameters inside a co_await expression are miscompiled by
+// GCC 12 (the capture is destroyed twice): work handed to other threads goes to plain functions.
+
 // Paints each page of the document on the printer; runs on a worker thread (QPainter may draw on
 // a QPrinter there), so long documents do not freeze the window.
 bool paintPdf(const std::shared_ptr<QPrinter> &printer, const QString &path, int fromPage, int toPage)
@@ -110,6 +113,20 @@ bool paintPdf(const std::shared_ptr<QPrinter> &printer, const QString &path, int
     }
     painter.end();
     return true;
+}
+
+// Copies source over destination (the save dialog has already asked about replacing it); the
+// error text, empty on success. A plain function: see the note on lambdas in coroutines.
+QString copyReplacing(const QString &source, const QString &destination)
+{
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
+        return {};
+    if (QFileInfo::exists(destination) && !QFile::remove(destination))
+        return QStringLiteral("no se pudo reemplazar %1").arg(QDir::toNativeSeparators(destination));
+    QFile file(source);
+    if (!file.copy(destination))
+        return file.errorString();
+    return {};
 }
 
 } // namespace
@@ -220,17 +237,7 @@ QCoro::Task<std::optional<QString>> QtShell::shareFile(QWidget *parent, QString 
     const auto target = first(co_await runFileDialog(parent, std::move(r)));
     if (!target)
         co_return std::nullopt;
-    const QString error = co_await QtConcurrent::run([source = filePath, destination = *target]() -> QString {
-        if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
-            return {};
-        // The dialog has already asked whether to replace an existing file.
-        if (QFileInfo::exists(destination) && !QFile::remove(destination))
-            return QStringLiteral("no se pudo reemplazar %1").arg(QDir::toNativeSeparators(destination));
-        QFile file(source);
-        if (!file.copy(destination))
-            return file.errorString();
-        return {};
-    });
+    const QString error = co_await QtConcurrent::run(copyReplacing, filePath, *target);
     if (!error.isEmpty())
         throw StorageError(QStringLiteral("No se pudo guardar el archivo: %1").arg(error));
     co_return *target;

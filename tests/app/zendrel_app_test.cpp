@@ -1,0 +1,51 @@
+#include "app/home_placeholder_page.h"
+#include "app/zendrel_app.h"
+#include "core/config/supabase_config.h"
+#include "core/theme/app_theme.h"
+#include "features/reports/presentation/full_report_page.h"
+#include "support/test_env.h"
+#include "ui/app_bar.h"
+#include "ui/navigator.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zendrel;
+
+namespace {
+
+TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ZendrelApp app;
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+
+    EXPECT_EQ(app.windowTitle(), QStringLiteral("Zendrel"));
+    EXPECT_EQ(QLocale(), QLocale(QLocale::English, QLocale::UnitedStates)) << "the toolkit's only locale";
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::light().window);
+    EXPECT_EQ(qApp->styleSheet(), AppTheme::light().styleSheet);
+    EXPECT_EQ(app.size(), ZendrelApp::defaultWindowSize);
+    EXPECT_EQ(app.minimumSize(), ZendrelApp::minimumWindowSize);
+
+    Page *first = app.navigator()->currentPage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app.navigator()->depth(), 1);
+    EXPECT_FALSE(first->appBar()->isBackVisible());
+    EXPECT_EQ(first->title(), QStringLiteral("ZENDREL"));
+    if (SupabaseConfig::isConfigured()) {
+        auto *gate = qobject_cast<HomePlaceholderPage *>(first);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(gate->mode(), HomePlaceholderPage::Mode::Gate);
+    } else {
+        // This build has no backend configuration: the report editor without a profile.
+        ASSERT_NE(qobject_cast<FullReportPage *>(first), nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return first->subtitle().endsWith(QStringLiteral("Modo local")); }))
+            << first->subtitle().toStdString();
+    }
+}
+
+} // namespace
