@@ -264,10 +264,9 @@ void FullReportPage::buildBottomBar()
             [this] { run(_saveDraft(), QStringLiteral("No se pudo guardar el borrador")); });
     connect(m_sendButton, &QPushButton::clicked, this,
             [this] { run(_send(), QStringLiteral("No se pudo guardar el parte")); });
-    // Nothing to save or send until the opening load has decided which report is open.
-    m_saveButton->setEnabled(false);
-    m_sendButton->setEnabled(false);
     setBottomBar(bar);
+    // Nothing to save or send until the opening load has decided which report is open.
+    bar->hide();
 }
 
 void FullReportPage::rebuildForm()
@@ -278,8 +277,7 @@ void FullReportPage::rebuildForm()
     }
     m_form = new ReportForm(*this, m_body);
     m_column->insertWidget(1, m_form);
-    m_saveButton->setEnabled(true);
-    m_sendButton->setEnabled(true);
+    bottomBar()->show();
 }
 
 void FullReportPage::redraw()

@@ -65,7 +65,8 @@ protected:
         page = nullptr;
     }
 
-    FullReportPage *open(std::optional<AccessProfile> profile = std::nullopt)
+    // The editor in a window, still loading.
+    FullReportPage *create(std::optional<AccessProfile> profile = std::nullopt)
     {
         closeWindow();
         navigator = std::make_unique<Navigator>();
@@ -73,6 +74,13 @@ protected:
         page = new FullReportPage(std::move(profile));
         navigator->setRoot(page);
         navigator->show();
+        return page;
+    }
+
+    // The editor, once editable.
+    FullReportPage *open(std::optional<AccessProfile> profile = std::nullopt)
+    {
+        create(std::move(profile));
         EXPECT_TRUE(waitUntil([this] { return !page->loading(); }));
         return page;
     }

@@ -96,7 +96,13 @@ TEST_F(EditorTest, OpeningWithoutDraftStartsANewReport)
 {
     {
         SCOPED_TRACE("empty store");
-        FullReportPage *p = open();
+        FullReportPage *p = create();
+        // Until the store answers: only the progress indicator, nothing to save or send.
+        EXPECT_TRUE(p->isLoading());
+        EXPECT_FALSE(p->bottomBar()->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return !p->loading(); }));
+        EXPECT_FALSE(p->isLoading());
+        EXPECT_TRUE(p->bottomBar()->isVisible());
         EXPECT_EQ(p->currentReport().project, "");
         EXPECT_EQ(p->currentReport().dp, "DP-");
         EXPECT_TRUE(p->reports().isEmpty());
@@ -132,7 +138,7 @@ TEST_F(EditorTest, UnreadableStoreLeavesTheEditorUsableOnANewReport)
     EXPECT_EQ(p->currentReport().project, "");
     EXPECT_EQ(p->currentReport().crewCode, "GRUPO-04");
     EXPECT_NE(p->form(), nullptr);
-    EXPECT_TRUE(p->findChild<QPushButton *>("sendReport")->isEnabled());
+    EXPECT_TRUE(p->findChild<QPushButton *>("sendReport")->isVisible());
 }
 
 TEST_F(EditorTest, IncompleteReportIsNotSent)
