@@ -139,6 +139,20 @@ TEST_F(EditorTest, UnreadableStoreLeavesTheEditorUsableOnANewReport)
     EXPECT_EQ(p->currentReport().crewCode, "GRUPO-04");
     EXPECT_NE(p->form(), nullptr);
     EXPECT_TRUE(p->findChild<QPushButton *>("sendReport")->isVisible());
+
+    // Writes fail too, and the crew is told so rather than shown a saved report.
+    type(field(p->form()->daySection(), "Proyecto"), "F");
+    EXPECT_EQ(p->currentReport().project, "F");
+    ASSERT_TRUE(waitUntil([&] { return MessageBar::currentText(p).startsWith("No se pudo guardar el borrador: "); }));
+
+    p->setCurrentReport([] {
+        DailyReport holiday = FullReportPage::fresh();
+        holiday.dayType = WorkdayType::holiday;
+        return holiday;
+    }());
+    click(p->findChild<QPushButton *>("sendReport"));
+    ASSERT_TRUE(waitUntil([&] { return MessageBar::currentText(p).startsWith("No se pudo guardar el parte: "); }));
+    EXPECT_EQ(DialogHost::current(), nullptr);
 }
 
 TEST_F(EditorTest, IncompleteReportIsNotSent)
