@@ -96,8 +96,10 @@ void Page::setMaxBodyWidth(int width)
     if (m_body && m_scroll) {
         m_body->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
         auto *row = static_cast<QHBoxLayout *>(m_scrollContent->layout());
-        // Side stretches centre a narrow column; without a limit the body takes the whole width.
+        // Side stretches centre a narrow column, which takes the space first up to its limit;
+        // without a limit the body takes the whole width.
         row->setStretch(0, width > 0 ? 1 : 0);
+        row->setStretch(1, 1000);
         row->setStretch(2, width > 0 ? 1 : 0);
     }
 }

@@ -134,11 +134,11 @@ QLabel[role="rowLabel"] { color: @onSurfaceVariant; }
 QLabel[role="rowValue"] { color: @onSurface; font-weight: 600; }
 QLabel[role="caption"] { color: @onSurfaceVariant; font-size: 13px; }
 
-QFrame#dialogPanel { background: @high; border-radius: 28px; }
+QWidget#dialogPanel { background: @high; border-radius: 28px; }
 QLabel#dialogTitle { color: @onSurface; font-size: 22px; }
 QLabel#dialogText { color: @onSurfaceVariant; font-size: 15px; }
-QFrame#dialogPanel QPushButton[variant="text"]:hover { background: @dialogHover; }
-QFrame#sheetPanel { background: @low; border-top-left-radius: 28px; border-top-right-radius: 28px; }
+QWidget#dialogPanel QPushButton[variant="text"]:hover { background: @dialogHover; }
+QWidget#sheetPanel { background: @low; border-top-left-radius: 28px; border-top-right-radius: 28px; }
 QLabel#sheetTitle { color: @onSurface; font-size: 20px; font-weight: 600; }
 QWidget#sheetDragHandle { background: transparent; }
 QPushButton[variant="sheetChoice"] { text-align: left; border: none; border-radius: 12px; padding: 0 16px;
