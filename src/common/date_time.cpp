@@ -20,9 +20,16 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
+// Looking the system zone up reads the zone files each time; one lookup per thread is enough.
+const QTimeZone &systemZone()
+{
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
 std::int64_t wallToMicros(QDate date, int hour, int minute, int second, int micro, bool utc)
 {
-    const QDateTime dt(date, QTime(hour, minute, second), utc ? QTimeZone::utc() : QTimeZone::systemTimeZone());
+    const QDateTime dt(date, QTime(hour, minute, second), utc ? QTimeZone::utc() : systemZone());
     return dt.toMSecsSinceEpoch() * 1000 + micro;
 }
 

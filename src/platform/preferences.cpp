@@ -28,14 +28,20 @@ Preferences &Preferences::shared()
 void Preferences::reload()
 {
     m_values = nlohmann::ordered_json::object();
+    m_loadError.reset();
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = QStringLiteral("No se pudieron leer las preferencias: %1").arg(file.errorString());
+        return;
+    }
     const QByteArray bytes = file.readAll();
     auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    // An unreadable file is kept on disk untouched until the next write; its values are not guessed.
     if (parsed.is_object())
         m_values = std::move(parsed);
+    else
+        m_loadError = QStringLiteral("El archivo de preferencias no tiene un formato válido.");
 }
 
 std::optional<nlohmann::ordered_json> Preferences::value(const QString &key) const
@@ -117,6 +123,13 @@ void Preferences::remove(const QString &key)
 void Preferences::write(const nlohmann::ordered_json &next)
 {
     AppFolders::ensure(QFileInfo(m_path).absolutePath());
+    if (m_loadError && QFile::exists(m_path)) {
+        // Whatever the unreadable file held stays on disk for a person to recover.
+        const QString kept = m_path + QStringLiteral(".unreadable");
+        QFile::remove(kept);
+        if (!QFile::copy(m_path, kept))
+            throw StorageError(QStringLiteral("No se pudo conservar el archivo de preferencias ilegible."));
+    }
     QSaveFile file(m_path);
     const std::string text = next.dump(2);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
@@ -124,6 +137,7 @@ void Preferences::write(const nlohmann::ordered_json &next)
         throw StorageError(QStringLiteral("No se pudieron guardar las preferencias: %1").arg(file.errorString()));
     // Memory follows the disk only once the file is safely replaced.
     m_values = next;
+    m_loadError.reset();
 }
 
 } // namespace zendrel

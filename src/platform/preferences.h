@@ -39,11 +39,17 @@ public:
     // Drops what is in memory and reads the file again.
     void reload();
 
+    // Set when the file exists but could not be read or parsed. Its values are then unknown, not
+    // absent: callers that would record "nothing there" must not, and the next write keeps the
+    // unreadable file beside the new one instead of silently replacing it.
+    const std::optional<QString> &loadError() const { return m_loadError; }
+
 private:
     void write(const nlohmann::ordered_json &next);
 
     QString m_path;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
+    std::optional<QString> m_loadError;
 };
 
 } // namespace zendrel

@@ -62,3 +62,27 @@ TEST(Preferences, AWriteKilledMidwayLeavesTheOldContent)
     // No half-written temporary file is taken for the store.
     EXPECT_TRUE(QFile::exists(path));
 }
+
+TEST(Preferences, AnUnreadableFileIsReportedAndKeptWhenTheNextWriteReplacesIt)
+{
+    zendrel::test::ScopedAppRoot root;
+    const QString path = Preferences::defaultPath();
+    zendrel::AppFolders::ensure(zendrel::AppFolders::data());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"zendrel_reports_v1\": \"[{\\\"id\\\"");
+    }
+    Preferences prefs(path);
+    ASSERT_TRUE(prefs.loadError().has_value());
+    EXPECT_FALSE(prefs.contains("zendrel_reports_v1"));
+
+    prefs.setString("other", "x");
+    EXPECT_FALSE(prefs.loadError().has_value());
+    QFile kept(path + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("{\"zendrel_reports_v1\""));
+    EXPECT_EQ(Preferences(path).string("other"), "x");
+
+    EXPECT_FALSE(Preferences(root.path() + "/absent.json").loadError().has_value());
+}

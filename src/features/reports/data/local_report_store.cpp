@@ -2,6 +2,7 @@
 
 #include "features/reports/data/report_database.h"
 #include "features/reports/data/store_worker.h"
+#include "common/errors.h"
 #include "platform/preferences.h"
 
 #include <exception>
@@ -50,6 +51,9 @@ bool openOnWorker(const QString &databasePath, const QString &preferencesPath, O
             // A private reader of the same preferences file: the shared instance belongs to the UI
             // thread, and every write to the file replaces it whole.
             const Preferences preferences(preferencesPath);
+            // Unknown is not empty: the marker must not be set over reports that could not be read.
+            if (preferences.loadError())
+                throw StorageError(*preferences.loadError());
             p.database->importLegacy({preferences.string(QStringLiteral("zendrel_reports_v1")),
                                       preferences.string(QStringLiteral("zendrel_draft_v1"))});
         }

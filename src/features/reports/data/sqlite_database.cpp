@@ -31,6 +31,9 @@ SqliteDatabase::SqliteDatabase(const QString &path) : m_path(path)
         throw SqliteError(message, code);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // A second copy of the application may hold the write lock for a moment; wait for it on
+    // this (worker) thread instead of failing the save with "database is locked".
+    sqlite3_busy_timeout(m_db, 5000);
 }
 
 SqliteDatabase::~SqliteDatabase()

@@ -273,6 +273,34 @@ TEST_F(LocalReportStoreTest, AMalformedLegacyEntryImportsNothingAndTheNextStartR
     }
 }
 
+TEST_F(LocalReportStoreTest, AnUnreadablePreferencesFileIsNotTakenForNoLegacyReports)
+{
+    const DailyReport legacy = storedReport(DateTime::local(2023, 10, 2));
+    Preferences::shared().setString("zendrel_reports_v1", jsonText(nlohmann::ordered_json::array({legacy.toJson()})));
+    const QString path = Preferences::defaultPath();
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray good = original.readAll();
+    original.close();
+    {
+        QFile broken(path);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(good.left(good.size() / 2));
+    }
+
+    EXPECT_THROW(await(store.loadReports()), StorageError);
+    EXPECT_FALSE(raw().text("SELECT value FROM app_state WHERE key = 'legacy_shared_preferences_imported'"));
+
+    // Once the file reads again, the next start imports what it holds.
+    {
+        QFile repaired(path);
+        ASSERT_TRUE(repaired.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        repaired.write(good);
+    }
+    restart();
+    EXPECT_EQ(idsOf(await(store.loadReports())), QStringList({legacy.id}));
+}
+
 TEST_F(LocalReportStoreTest, AnUnreadablePayloadFailsTheWholeLoadNamingTheReport)
 {
     DailyReport fine = storedReport(DateTime::local(2024, 1, 1));
