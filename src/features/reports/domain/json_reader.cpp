@@ -11,6 +11,21 @@ using Json = nlohmann::ordered_json;
 
 QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
+// DateTime counts microseconds in 64 bits, which covers about ±292,000 years around 1970; an
+// expanded year ("+999999-01-01") beyond that is not a date a report can hold, and parsing it
+// would overflow.
+std::optional<DateTime> parseDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 7 && (t.at(0) == u'+' || t.at(0) == u'-')) {
+        bool ok = false;
+        const int year = t.mid(1, 6).toInt(&ok);
+        if (ok && year > 280000)
+            return std::nullopt;
+    }
+    return DateTime::tryParse(t);
+}
+
 QString describe(const QString &path)
 {
     return path.isEmpty() ? QStringLiteral("El documento") : QStringLiteral("El campo «%1»").arg(path);
@@ -80,7 +95,7 @@ DateTime JsonReader::requiredDateTime(std::string_view key) const
     }
     if (!v->is_string())
         fail(key, QStringLiteral("una fecha en texto ISO 8601"));
-    if (auto parsed = DateTime::tryParse(qtText(*v)))
+    if (auto parsed = parseDateTime(qtText(*v)))
         return *parsed;
     fail(key, QStringLiteral("una fecha en texto ISO 8601"));
 }
@@ -171,7 +186,7 @@ std::optional<DateTime> JsonReader::lenientDateTime(std::string_view key) const
     const Json *v = find(key);
     if (!v || !v->is_string())
         return std::nullopt;
-    return DateTime::tryParse(qtText(*v));
+    return parseDateTime(qtText(*v));
 }
 
 QStringList JsonReader::textList(std::string_view key) const

@@ -176,6 +176,7 @@ TEST(DailyReportJson, WrongKindsFailNamingTheKey)
         {"/workDate", "null", "workDate"},
         {"/workDate", "\"ayer\"", "workDate"},
         {"/workDate", "20260304", "workDate"},
+        {"/workDate", "\"+999999-12-31T00:00:00\"", "workDate"}, // beyond what an instant can hold
         {"/workers", "5.0", "workers"},
         {"/workers", "\"5\"", "workers"},
         {"/workers", "18446744073709551615", "workers"},
