@@ -1,9 +1,11 @@
 #include "ui/bottom_sheet.h"
 
+#include "common/errors.h"
 #include "core/theme/app_theme.h"
 #include "ui/buttons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +97,12 @@ BottomSheet::~BottomSheet() { registry().removeAll(QPointer<BottomSheet>(this));
 
 QCoro::Task<QVariant> BottomSheet::open(QWidget *parent, QWidget *content, BottomSheetOptions options)
 {
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent) {
+        delete content;
+        throw InvalidArgument(QStringLiteral("No hay ventana para la hoja"));
+    }
     auto *sheet = new BottomSheet(parent, content, std::move(options));
     sheet->Overlay::open();
     co_return co_await sheet->result();

@@ -1,5 +1,8 @@
 #include "ui/dialog_host.h"
 
+#include "common/errors.h"
+
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +15,10 @@ namespace zendrel {
 
 QCoro::Task<int> DialogHost::open(QWidget *parent, DialogOptions options)
 {
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent)
+        throw InvalidArgument(QStringLiteral("No hay ventana para el diálogo"));
     auto *dialog = new KitDialog(parent, std::move(options));
     dialog->open();
     const QVariant answer = co_await dialog->result();
