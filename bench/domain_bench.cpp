@@ -152,7 +152,7 @@ void BM_OfficeFilterTotalsComparison(benchmark::State &state)
     case 2: // the dashboard's start: this week, with a light
         f.light = QStringLiteral("Verde");
         break;
-    default: // a search that matches no report
+    default: // a report-number search over the whole range
         f.period = OfficePeriod::custom;
         f.search = QStringLiteral("pd-2026031");
         break;

@@ -16,13 +16,25 @@ DateTime sentOrder(const DailyReport &r) { return r.sentAt ? *r.sentAt : r.updat
 
 QString DailyProductivity::keyFor(const QString &crewCode, QDate date)
 {
+    // Built by hand: this runs for every report of every load.
     QString key = crewCode.trimmed().toUpper();
     key.reserve(key.size() + 11);
     key += QLatin1Char('|');
-    key += QStringLiteral("%1-%2-%3")
-               .arg(date.year(), 4, 10, QLatin1Char('0'))
-               .arg(date.month(), 2, 10, QLatin1Char('0'))
-               .arg(date.day(), 2, 10, QLatin1Char('0'));
+    const int year = date.year();
+    if (year < 0 || year > 9999) {
+        key += QString::number(year).rightJustified(4, QLatin1Char('0'));
+    } else {
+        key += QLatin1Char('0' + year / 1000);
+        key += QLatin1Char('0' + year / 100 % 10);
+        key += QLatin1Char('0' + year / 10 % 10);
+        key += QLatin1Char('0' + year % 10);
+    }
+    key += QLatin1Char('-');
+    key += QLatin1Char('0' + date.month() / 10);
+    key += QLatin1Char('0' + date.month() % 10);
+    key += QLatin1Char('-');
+    key += QLatin1Char('0' + date.day() / 10);
+    key += QLatin1Char('0' + date.day() % 10);
     return key;
 }
 
@@ -30,10 +42,14 @@ DailyProductivity DailyProductivity::fromReports(const QList<DailyReport> &repor
 {
     if (reports.isEmpty())
         throw InvalidArgument(QStringLiteral("El resumen diario necesita al menos un parte enviado."));
+    return summarise(reports, reports.first().workDate.date());
+}
 
+DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports, QDate date)
+{
     DailyProductivity day;
     day.m_crewCode = reports.first().crewCode;
-    day.m_date = reports.first().workDate.date();
+    day.m_date = date;
     day.m_reports = reports;
 
     // Thresholds come from the normal report sent last: the day is judged by the rules the crew
@@ -65,21 +81,24 @@ QList<DailyProductivity> DailyProductivity::group(const QList<DailyReport> &repo
 {
     QHash<QString, qsizetype> groupOf;
     std::vector<QList<DailyReport>> groups;
+    std::vector<QDate> firstDates; // the calendar day of each group's first report
     for (const DailyReport &r : reports) {
         if (!r.isSent())
             continue;
-        const QString key = keyFor(r.crewCode, r.workDate);
+        const QDate date = r.workDate.date();
+        const QString key = keyFor(r.crewCode, date);
         auto it = groupOf.constFind(key);
         if (it == groupOf.cend()) {
             it = groupOf.insert(key, static_cast<qsizetype>(groups.size()));
             groups.emplace_back();
+            firstDates.push_back(date);
         }
         groups[static_cast<std::size_t>(*it)].append(r);
     }
     QList<DailyProductivity> days;
     days.reserve(static_cast<qsizetype>(groups.size()));
-    for (const QList<DailyReport> &g : groups)
-        days.append(fromReports(g));
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        days.append(summarise(groups[i], firstDates[i]));
     std::stable_sort(days.begin(), days.end(),
                      [](const DailyProductivity &a, const DailyProductivity &b) { return a.m_date < b.m_date; });
     return days;

@@ -36,6 +36,8 @@ public:
     QString key() const { return keyFor(m_crewCode, m_date); }
 
 private:
+    static DailyProductivity summarise(const QList<DailyReport> &reports, QDate date);
+
     QString m_crewCode;
     QDate m_date;
     QList<DailyReport> m_reports;

@@ -11,6 +11,7 @@ namespace zendrel {
 namespace {
 
 const QString kAll = QStringLiteral("Todos");
+const QChar kSeparator(u'\0');
 
 template<typename Field>
 QStringList valuesOf(const QList<DailyReport> &reports, Field field)
@@ -22,26 +23,69 @@ QStringList valuesOf(const QList<DailyReport> &reports, Field field)
     return values;
 }
 
+int lightCode(const QString &light)
+{
+    if (light == kLightGreen)
+        return 0;
+    if (light == kLightYellow)
+        return 1;
+    if (light == kLightRed)
+        return 2;
+    if (light == kLightBlack)
+        return 3;
+    return -1;
+}
+
+bool matchesFigures(OfficeWorkType type, const DailyReport &r, const OfficeReportFigures &f)
+{
+    switch (type) {
+    case OfficeWorkType::breaking: return f.breakingMeters > 0;
+    case OfficeWorkType::restoration: return f.restoredMeters > 0;
+    default: return matches(type, r);
+    }
+}
+
 } // namespace
 
 OfficeReportAnalysis::OfficeReportAnalysis(QList<DailyReport> reports)
     : m_reports(std::move(reports)), m_days(DailyProductivity::index(m_reports))
 {
+    QHash<const DailyProductivity *, int> dayNumber;
+    dayNumber.reserve(m_days.size());
+    m_dayList.reserve(static_cast<std::size_t>(m_days.size()));
+    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it) {
+        dayNumber.insert(&it.value(), static_cast<int>(m_dayList.size()));
+        m_dayList.push_back(&it.value());
+        m_dayLight.push_back(lightCode(it.value().light()));
+    }
+
+    QHash<QString, int> crewNumber;
     m_entries.resize(static_cast<std::size_t>(m_reports.size()));
     for (qsizetype i = 0; i < m_reports.size(); ++i) {
         const DailyReport &r = m_reports[i];
         Entry &e = m_entries[static_cast<std::size_t>(i)];
+        e.figures = OfficeReportFigures::of(r);
         e.workDay = r.workDate.date();
         if (r.isSent()) {
             const auto it = m_days.constFind(DailyProductivity::keyFor(r.crewCode, e.workDay));
             if (it != m_days.cend())
-                e.day = &it.value();
+                e.day = dayNumber.value(&it.value());
         }
-        e.project = r.project.toLower();
-        e.dp = r.dp.toLower();
-        e.crew = r.crewCode.toLower();
-        e.reference = r.reference().toLower();
+        auto crew = crewNumber.constFind(r.crewCode);
+        if (crew == crewNumber.cend()) {
+            crew = crewNumber.insert(r.crewCode, static_cast<int>(m_crewCodes.size()));
+            m_crewCodes.append(r.crewCode);
+        }
+        e.crew = *crew;
+        e.search = r.project + kSeparator + r.dp + kSeparator + r.crewCode + kSeparator + DailyReport::referenceFor(r.id, e.workDay);
+        e.search = e.search.toLower();
     }
+}
+
+const DailyProductivity *OfficeReportAnalysis::dayFor(qsizetype position) const
+{
+    const int day = m_entries[static_cast<std::size_t>(position)].day;
+    return day < 0 ? nullptr : m_dayList[static_cast<std::size_t>(day)];
 }
 
 const DailyProductivity *OfficeReportAnalysis::dayFor(const DailyReport &report) const
@@ -50,10 +94,22 @@ const DailyProductivity *OfficeReportAnalysis::dayFor(const DailyReport &report)
     return it == m_days.cend() ? nullptr : &it.value();
 }
 
+bool OfficeReportAnalysis::matchesSearch(qsizetype position, const QString &needle) const
+{
+    // A needle without the separator cannot match across two fields, so one search of the
+    // joined text answers for all four.
+    if (!needle.contains(kSeparator))
+        return m_entries[static_cast<std::size_t>(position)].search.contains(needle);
+    const DailyReport &r = m_reports[position];
+    return r.project.toLower().contains(needle) || r.dp.toLower().contains(needle)
+        || r.crewCode.toLower().contains(needle) || r.reference().toLower().contains(needle);
+}
+
 QList<qsizetype> OfficeReportAnalysis::filter(const OfficeFilter &f, QDate today) const
 {
     const OfficePeriodBounds bounds = OfficePeriodBounds::of(f.period, today, f.customRange);
     const bool anyLight = f.light == kAll;
+    const int wantedLight = lightCode(f.light);
     const bool anyCrew = f.crew == kAll;
     const bool anyProject = f.project == kAll;
     const bool anyDp = f.dp == kAll;
@@ -70,7 +126,7 @@ QList<qsizetype> OfficeReportAnalysis::filter(const OfficeFilter &f, QDate today
         if (bounds.last && e.workDay > *bounds.last)
             continue;
         // The light belongs to the day over all loaded reports, whatever the other filters.
-        if (!anyLight && (!e.day || e.day->light() != f.light))
+        if (!anyLight && (e.day < 0 || wantedLight < 0 || m_dayLight[static_cast<std::size_t>(e.day)] != wantedLight))
             continue;
         if (!anyCrew && r.crewCode != f.crew)
             continue;
@@ -78,10 +134,9 @@ QList<qsizetype> OfficeReportAnalysis::filter(const OfficeFilter &f, QDate today
             continue;
         if (!anyDp && r.dp != f.dp)
             continue;
-        if (!matches(f.workType, r))
+        if (!matchesFigures(f.workType, r, e.figures))
             continue;
-        if (!search.isEmpty() && !e.project.contains(search) && !e.dp.contains(search) && !e.crew.contains(search)
-            && !e.reference.contains(search))
+        if (!search.isEmpty() && !matchesSearch(i, search))
             continue;
         out.append(i);
     }
@@ -98,60 +153,77 @@ QList<DailyReport> OfficeReportAnalysis::filtered(const OfficeFilter &f, QDate t
 
 OfficeReportTotals OfficeReportAnalysis::totals(const QList<qsizetype> &positions) const
 {
-    QList<const DailyReport *> reports;
-    reports.reserve(positions.size());
-    for (qsizetype i : positions)
-        reports.append(&m_reports[i]);
-    return OfficeReportTotals::fromReports(reports);
+    OfficeReportTotals t;
+    std::vector<char> crewSeen(static_cast<std::size_t>(m_crewCodes.size()), 0);
+    for (qsizetype i : positions) {
+        const Entry &e = m_entries[static_cast<std::size_t>(i)];
+        t.add(e.figures);
+        if (!crewSeen[static_cast<std::size_t>(e.crew)]) {
+            crewSeen[static_cast<std::size_t>(e.crew)] = 1;
+            ++t.crewCount;
+        }
+    }
+    return t;
 }
 
 QList<OfficeCrewComparisonRow> OfficeReportAnalysis::crewComparison(const QList<qsizetype> &positions) const
 {
-    struct Group {
-        OfficeCrewComparisonRow row;
-        QSet<const DailyProductivity *> days;
-    };
-    std::vector<Group> groups;
-    QHash<QString, std::size_t> groupOf;
+    std::vector<OfficeCrewComparisonRow> groups;
+    std::vector<int> groupOfCrew(static_cast<std::size_t>(m_crewCodes.size()), -1);
+    // A day normally belongs to one crew code; spellings that differ only in case or blanks
+    // share a day, and only then is the pair set needed.
+    std::vector<int> dayOwner(m_dayList.size(), -1);
+    QSet<quint64> sharedDaysSeen;
     for (qsizetype i : positions) {
-        const DailyReport &r = m_reports[i];
-        auto it = groupOf.constFind(r.crewCode);
-        if (it == groupOf.cend()) {
-            it = groupOf.insert(r.crewCode, groups.size());
-            groups.push_back(Group{});
-            groups.back().row.crewCode = r.crewCode;
+        const Entry &e = m_entries[static_cast<std::size_t>(i)];
+        int &g = groupOfCrew[static_cast<std::size_t>(e.crew)];
+        if (g < 0) {
+            g = static_cast<int>(groups.size());
+            groups.push_back({});
+            groups.back().crewCode = m_crewCodes[e.crew];
         }
-        Group &g = groups[*it];
-        ++g.row.reportCount;
-        g.row.trenchMeters += r.trenchMeters();
-        g.row.crossingMeters += r.crossingMeters();
-        g.row.connectionMeters += r.connectionMeters();
-        g.row.personHours += r.personHours();
-        g.row.productiveMeters += r.productiveMeters();
-        if (const DailyProductivity *day = m_entries[static_cast<std::size_t>(i)].day; day && !g.days.contains(day)) {
-            g.days.insert(day);
-            const QString &light = day->light();
-            if (light == kLightGreen)
-                ++g.row.greenDays;
-            else if (light == kLightYellow)
-                ++g.row.yellowDays;
-            else if (light == kLightRed)
-                ++g.row.redDays;
-            else if (light == kLightBlack)
-                ++g.row.blackDays;
+        OfficeCrewComparisonRow &row = groups[static_cast<std::size_t>(g)];
+        ++row.reportCount;
+        row.trenchMeters += e.figures.trenchMeters;
+        row.crossingMeters += e.figures.crossingMeters;
+        row.connectionMeters += e.figures.connectionMeters;
+        row.personHours += e.figures.personHours;
+        row.productiveMeters += e.figures.productiveMeters;
+        if (e.day < 0)
+            continue;
+        int &owner = dayOwner[static_cast<std::size_t>(e.day)];
+        bool first = false;
+        if (owner < 0) {
+            owner = g;
+            first = true;
+        } else if (owner != g) {
+            const quint64 pair = (static_cast<quint64>(static_cast<quint32>(e.day)) << 32) | static_cast<quint32>(g);
+            if (!sharedDaysSeen.contains(pair)) {
+                sharedDaysSeen.insert(pair);
+                first = true;
+            }
+        }
+        if (!first)
+            continue;
+        ++row.dayCount;
+        switch (m_dayLight[static_cast<std::size_t>(e.day)]) {
+        case 0: ++row.greenDays; break;
+        case 1: ++row.yellowDays; break;
+        case 2: ++row.redDays; break;
+        case 3: ++row.blackDays; break;
+        default: break;
         }
     }
     // Stable, so crews with equal metres keep the order in which they first appear.
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const Group &a, const Group &b) { return a.row.productiveMeters > b.row.productiveMeters; });
-
+    std::stable_sort(groups.begin(), groups.end(), [](const OfficeCrewComparisonRow &a, const OfficeCrewComparisonRow &b) {
+        return a.productiveMeters > b.productiveMeters;
+    });
     QList<OfficeCrewComparisonRow> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));
     int position = 0;
-    for (Group &g : groups) {
-        g.row.position = ++position;
-        g.row.dayCount = static_cast<int>(g.days.size());
-        rows.append(g.row);
+    for (OfficeCrewComparisonRow &row : groups) {
+        row.position = ++position;
+        rows.append(row);
     }
     return rows;
 }

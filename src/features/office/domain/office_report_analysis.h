@@ -49,8 +49,10 @@ struct OfficeCrewComparisonRow {
 };
 
 // The office views over one load of reports. Everything that does not depend on the filters
-// (the daily traffic lights, the search texts) is computed once here, so that re-filtering on
-// every keystroke stays a single cheap pass.
+// (the daily traffic lights, each report's figures, the search texts) is worked out once here,
+// so that re-filtering on every keystroke stays one cheap pass. Figures and lights follow the
+// ProductivityRules of the moment of construction: build a new analysis when the reports or the
+// rules change.
 class OfficeReportAnalysis {
 public:
     OfficeReportAnalysis() = default;
@@ -60,7 +62,7 @@ public:
 
     // The day of a loaded report's crew and work date over all loaded sent reports; null for a
     // report that is not sent.
-    const DailyProductivity *dayFor(qsizetype position) const { return m_entries[static_cast<std::size_t>(position)].day; }
+    const DailyProductivity *dayFor(qsizetype position) const;
     const DailyProductivity *dayFor(const DailyReport &report) const;
 
     // Positions in reports() of the reports that pass the filter, in load order.
@@ -82,17 +84,21 @@ public:
 
 private:
     struct Entry {
-        const DailyProductivity *day = nullptr;
+        OfficeReportFigures figures;
         QDate workDay;
-        // Lower-case project, DP, crew code and report number for the search field.
-        QString project;
-        QString dp;
-        QString crew;
-        QString reference;
+        int day = -1; // in m_dayList
+        int crew = 0; // in m_crewCodes, exact text
+        // Lower-case project, DP, crew code and report number, separated by U+0000.
+        QString search;
     };
+
+    bool matchesSearch(qsizetype position, const QString &needle) const;
 
     QList<DailyReport> m_reports;
     QHash<QString, DailyProductivity> m_days;
+    std::vector<const DailyProductivity *> m_dayList;
+    std::vector<int> m_dayLight; // 0 green, 1 yellow, 2 red, 3 black, -1 other
+    QStringList m_crewCodes;
     std::vector<Entry> m_entries;
 };
 

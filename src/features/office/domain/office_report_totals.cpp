@@ -6,63 +6,79 @@ namespace zendrel {
 
 namespace {
 
-// One pass over the reports; each field is summed in list order, as separate passes would.
-class Accumulator {
-public:
-    void add(const DailyReport &r)
-    {
-        ++t.reportCount;
-        crews.insert(r.crewCode);
-        t.workers += r.workers;
-        t.trenchCount += static_cast<int>(r.trenches.size());
-        t.crossingCount += static_cast<int>(r.crossings.size());
-        for (const ConnectionWork &c : r.connections) {
-            if (c.performed)
-                ++t.connectionsPerformed;
-        }
-        t.asphaltCount += static_cast<int>(r.asphaltRestorations.size());
-        t.hourlyCount += static_cast<int>(r.hourly.size());
-        t.incidentCount += static_cast<int>(r.incidents.size());
-        t.productiveMeters += r.productiveMeters();
-        t.trenchMeters += r.trenchMeters();
-        t.crossingMeters += r.crossingMeters();
-        t.connectionMeters += r.connectionMeters();
-        t.breakingMeters += r.breakingMeters();
-        t.restoredMeters += r.restoredMeters();
-        t.asphaltMeters += r.asphaltRestorationMeters();
-        t.overwidthMeters += r.asphaltOverwidthMeters();
-        for (const HourlyWork &h : r.hourly)
-            t.hours += h.hours;
-        t.personHours += r.personHours();
-    }
-
-    OfficeReportTotals finish()
-    {
-        t.crewCount = static_cast<int>(crews.size());
-        return t;
-    }
-
-private:
+template<typename Reports, typename Deref>
+OfficeReportTotals totalsOf(const Reports &reports, Deref deref)
+{
     OfficeReportTotals t;
     QSet<QString> crews;
-};
+    for (const auto &item : reports) {
+        const DailyReport &r = deref(item);
+        crews.insert(r.crewCode);
+        t.add(OfficeReportFigures::of(r));
+    }
+    t.crewCount = static_cast<int>(crews.size());
+    return t;
+}
 
 } // namespace
 
+OfficeReportFigures OfficeReportFigures::of(const DailyReport &r)
+{
+    OfficeReportFigures f;
+    f.workers = r.workers;
+    f.trenchCount = static_cast<int>(r.trenches.size());
+    f.crossingCount = static_cast<int>(r.crossings.size());
+    for (const ConnectionWork &c : r.connections) {
+        if (c.performed)
+            ++f.connectionsPerformed;
+    }
+    f.asphaltCount = static_cast<int>(r.asphaltRestorations.size());
+    f.hourlyCount = static_cast<int>(r.hourly.size());
+    f.incidentCount = static_cast<int>(r.incidents.size());
+    f.productiveMeters = r.productiveMeters();
+    f.trenchMeters = r.trenchMeters();
+    f.crossingMeters = r.crossingMeters();
+    f.connectionMeters = r.connectionMeters();
+    f.breakingMeters = r.breakingMeters();
+    f.restoredMeters = r.restoredMeters();
+    f.asphaltMeters = r.asphaltRestorationMeters();
+    f.overwidthMeters = r.asphaltOverwidthMeters();
+    for (const HourlyWork &h : r.hourly)
+        f.hours += h.hours;
+    f.personHours = r.personHours();
+    return f;
+}
+
+void OfficeReportTotals::add(const OfficeReportFigures &f)
+{
+    ++reportCount;
+    workers += f.workers;
+    trenchCount += f.trenchCount;
+    crossingCount += f.crossingCount;
+    connectionsPerformed += f.connectionsPerformed;
+    asphaltCount += f.asphaltCount;
+    hourlyCount += f.hourlyCount;
+    incidentCount += f.incidentCount;
+    productiveMeters += f.productiveMeters;
+    trenchMeters += f.trenchMeters;
+    crossingMeters += f.crossingMeters;
+    connectionMeters += f.connectionMeters;
+    breakingMeters += f.breakingMeters;
+    restoredMeters += f.restoredMeters;
+    asphaltMeters += f.asphaltMeters;
+    overwidthMeters += f.overwidthMeters;
+    hours += f.hours;
+    personHours += f.personHours;
+}
+
 OfficeReportTotals OfficeReportTotals::fromReports(const QList<DailyReport> &reports)
 {
-    Accumulator a;
-    for (const DailyReport &r : reports)
-        a.add(r);
-    return a.finish();
+    return totalsOf(reports, [](const DailyReport &r) -> const DailyReport & { return r; });
 }
 
 OfficeReportTotals OfficeReportTotals::fromReports(const QList<const DailyReport *> &reports)
 {
-    Accumulator a;
-    for (const DailyReport *r : reports)
-        a.add(*r);
-    return a.finish();
+    return totalsOf(reports, [](const DailyReport *r) -> const DailyReport & { return *r; });
 }
 
 } // namespace zendrel

@@ -411,11 +411,12 @@ double DailyReport::personHours() const
     return sum;
 }
 
-QString DailyReport::reference() const
+QString DailyReport::reference() const { return referenceFor(id, workDate.date()); }
+
+QString DailyReport::referenceFor(const QString &id, QDate day)
 {
     QString compact = id;
     compact.remove(QLatin1Char('-'));
-    const QDate day = workDate.date();
     return QStringLiteral("PD-%1%2%3-%4")
         .arg(day.year(), 4, 10, QLatin1Char('0'))
         .arg(day.month(), 2, 10, QLatin1Char('0'))

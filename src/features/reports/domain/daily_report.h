@@ -177,6 +177,7 @@ public:
 
     // "PD-YYYYMMDD-XXXXXX": work date and the first six characters of the id without dashes.
     QString reference() const;
+    static QString referenceFor(const QString &id, QDate workDay);
 
     // Missing items in display order; empty when the report may be sent.
     QStringList validate() const;
