@@ -36,7 +36,7 @@ std::int64_t wallToMicros(QDate date, int hour, int minute, int second, int micr
 QDateTime toQt(std::int64_t micros, bool utc)
 {
     const std::int64_t ms = floorDiv(micros, 1000);
-    return utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()) : QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime::fromMSecsSinceEpoch(ms, utc ? QTimeZone::utc() : systemZone());
 }
 
 // Reads exactly n digits at pos; advances pos.
@@ -99,6 +99,9 @@ std::optional<DateTime> DateTime::tryParse(const QString &input)
     }
     if (negativeYear)
         year = -year;
+    // Beyond this range the instant no longer fits in microseconds since the epoch.
+    if (year > 275000 || year < -271000)
+        return std::nullopt;
     const bool dashed = pos < s.size() && s.at(pos) == u'-';
     if (dashed)
         ++pos;

@@ -44,7 +44,8 @@ TEST(DateTimeParse, AcceptedForms)
 TEST(DateTimeParse, RejectsTextThatIsNotADate)
 {
     for (const char *text : {"", "hoy", "2026-13-01", "2026-02-30", "2026-03-04T25:00", "2026-03-04T07:05:09.",
-                             "2026-03-04X", "2026-03-04T07:05:09+2", "04/03/2026"}) {
+                             "2026-03-04X", "2026-03-04T07:05:09+2", "04/03/2026",
+                             "+999999-01-01T00:00:00Z", "-999999-12-31"}) {
         EXPECT_FALSE(DateTime::tryParse(QString::fromUtf8(text)).has_value()) << text;
     }
     EXPECT_THROW(DateTime::parse(QStringLiteral("ayer")), zendrel::FormatError);
