@@ -28,25 +28,25 @@ function globToRegExp(glob: string): RegExp {
 
 export class FaultError extends Error {}
 
-export function addFault(spec: Record<string, unknown>): FaultRule {
-  const action = String(spec.action ?? "") as FaultAction;
+export function addFault(input: Record<string, unknown>): FaultRule {
+  const action = String(input.action ?? "") as FaultAction;
   if (!["status", "stall", "drop"].includes(action)) throw new FaultError("action must be status, stall or drop");
-  const path = typeof spec.path === "string" && spec.path.startsWith("/") ? spec.path : null;
+  const path = typeof input.path === "string" && input.path.startsWith("/") ? input.path : null;
   if (!path) throw new FaultError("path must be a glob starting with /");
-  const method = typeof spec.method === "string" && spec.method ? spec.method.toUpperCase() : "*";
-  const status = spec.status === undefined ? 503 : Number(spec.status);
+  const method = typeof input.method === "string" && input.method ? input.method.toUpperCase() : "*";
+  const status = input.status === undefined ? 503 : Number(input.status);
   if (!Number.isInteger(status) || status < 100 || status > 599) throw new FaultError("status must be an HTTP status");
-  const count = spec.count === undefined || spec.count === null ? null : Number(spec.count);
+  const count = input.count === undefined || input.count === null ? null : Number(input.count);
   if (count !== null && (!Number.isInteger(count) || count < 1)) throw new FaultError("count must be a positive integer");
-  const share = spec.share === undefined || spec.share === null ? 1 : Number(spec.share);
+  const share = input.share === undefined || input.share === null ? 1 : Number(input.share);
   if (!(share > 0 && share <= 1)) throw new FaultError("share must be in (0, 1]");
-  const stallMs = spec.stall_ms === undefined || spec.stall_ms === null ? null : Number(spec.stall_ms);
+  const stallMs = input.stall_ms === undefined || input.stall_ms === null ? null : Number(input.stall_ms);
   if (stallMs !== null && (!Number.isFinite(stallMs) || stallMs < 0)) throw new FaultError("stall_ms must be >= 0");
-  const body = spec.body === undefined
+  const body = input.body === undefined
     ? JSON.stringify({ code: "fault_injected", message: `Injected fault ${status}` })
-    : typeof spec.body === "string" ? spec.body : JSON.stringify(spec.body);
+    : typeof input.body === "string" ? input.body : JSON.stringify(input.body);
   const rule: FaultRule = {
-    id: nextId++, method, path, action, status, body, stallMs, after: spec.after === true,
+    id: nextId++, method, path, action, status, body, stallMs, after: input.after === true,
     remaining: count, share, hits: 0, regex: globToRegExp(path),
   };
   rules.push(rule);

@@ -26,10 +26,10 @@ async function control(req: Request, path: string): Promise<Response> {
     }
     if (req.method === "POST") {
       try {
-        const spec = await req.json();
-        const rules = (Array.isArray(spec) ? spec : [spec]).map((s) => addFault(s ?? {}));
+        const requested = await req.json();
+        const rules = (Array.isArray(requested) ? requested : [requested]).map((s) => addFault(s ?? {}));
         const out = rules.map(({ regex: _r, ...r }) => r);
-        return json(201, Array.isArray(spec) ? out : out[0]);
+        return json(201, Array.isArray(requested) ? out : out[0]);
       } catch (e) {
         return json(400, { message: e instanceof FaultError ? e.message : "body must be a JSON fault rule" });
       }

@@ -99,10 +99,10 @@ KitDialog::KitDialog(QWidget *host, DialogOptions options) : Overlay(host), m_op
     }
     row->addStretch(1);
     for (int i = 0; i < m_options.buttons.size(); ++i) {
-        const auto &spec = m_options.buttons[i];
-        auto *b = Buttons::create(spec.text, spec.style, spec.icon, m_footer);
-        if (!spec.objectName.isEmpty())
-            b->setObjectName(spec.objectName);
+        const auto &choice = m_options.buttons[i];
+        auto *b = Buttons::create(choice.text, choice.style, choice.icon, m_footer);
+        if (!choice.objectName.isEmpty())
+            b->setObjectName(choice.objectName);
         connect(b, &QPushButton::clicked, this, [this, i] { pressed(i); });
         row->addWidget(b);
         m_buttons.append(b);
@@ -157,13 +157,13 @@ void KitDialog::pressed(int index)
 {
     if (isFinished())
         return;
-    const auto &spec = m_options.buttons[index];
-    if (spec.closes && m_options.canClose && !m_options.canClose(index))
+    const auto &choice = m_options.buttons[index];
+    if (choice.closes && m_options.canClose && !m_options.canClose(index))
         return;
     QPointer<KitDialog> self(this);
-    if (spec.onPressed)
-        spec.onPressed();
-    if (self && spec.closes)
+    if (choice.onPressed)
+        choice.onPressed();
+    if (self && choice.closes)
         finish(index);
 }
 
