@@ -8,31 +8,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-template<typename Item>
-QList<Item> readItems(const JsonReader &reader, std::string_view key)
-{
-    QList<Item> out;
-    const Json *list = reader.array(key);
-    if (!list)
-        return out;
-    out.reserve(static_cast<qsizetype>(list->size()));
-    std::size_t i = 0;
-    for (const Json &element : *list) {
-        out.append(Item::fromJson(element, reader.pathOf(key, i)));
-        ++i;
-    }
-    return out;
-}
-
-template<typename Item>
-Json itemList(const QList<Item> &items)
-{
-    Json out = Json::array();
-    for (const Item &item : items)
-        out.push_back(item.toJson());
-    return out;
-}
-
 } // namespace
 
 const QStringList &officialCategories()
@@ -150,8 +125,8 @@ Json OfficialReport::toJson() const
         .add("to", to.toLocal().toIso8601())
         .add("status", status)
         .add("summary", summary)
-        .add("documents", itemList(documents))
-        .add("lines", itemList(lines))
+        .add("documents", objectListJson(documents))
+        .add("lines", objectListJson(lines))
         .take();
 }
 
@@ -167,8 +142,8 @@ OfficialReport OfficialReport::fromJson(const Json &json, const QString &path)
     o.to = r.requiredDateTime("to");
     o.status = r.text("status", o.status);
     o.summary = r.text("summary");
-    o.documents = readItems<OfficialDocument>(r, "documents");
-    o.lines = readItems<OfficialLine>(r, "lines");
+    o.documents = readObjectList<OfficialDocument>(r, "documents");
+    o.lines = readObjectList<OfficialLine>(r, "lines");
     return o;
 }
 

@@ -13,33 +13,6 @@ bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 Json dateTimeJson(const DateTime &value) { return jsonText(value.toIso8601()); }
 
 template<typename Entry>
-Json entryList(const QList<Entry> &entries)
-{
-    Json out = Json::array();
-    auto &items = out.get_ref<Json::array_t &>();
-    items.reserve(static_cast<std::size_t>(entries.size()));
-    for (const Entry &e : entries)
-        items.push_back(e.toJson());
-    return out;
-}
-
-template<typename Entry>
-QList<Entry> readEntries(const JsonReader &reader, std::string_view key)
-{
-    QList<Entry> out;
-    const Json *list = reader.array(key);
-    if (!list)
-        return out;
-    out.reserve(static_cast<qsizetype>(list->size()));
-    std::size_t i = 0;
-    for (const Json &element : *list) {
-        out.append(Entry::fromJson(element, reader.pathOf(key, i)));
-        ++i;
-    }
-    return out;
-}
-
-template<typename Entry>
 void addIncomplete(QStringList &missing, const QList<Entry> &entries, const QString &name)
 {
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -229,7 +202,7 @@ Json ConnectionWork::toJson() const
         .add("performed", Json(performed))
         .add("noConnectionReason", noConnectionReason)
         .add("noConnectionNote", noConnectionNote)
-        .add("segments", entryList(segments))
+        .add("segments", objectListJson(segments))
         .take();
 }
 
@@ -246,7 +219,7 @@ ConnectionWork ConnectionWork::fromJson(const Json &json, const QString &path)
     if (!c.performed && (reason == QStringLiteral("Sí") || reason == QStringLiteral("No")))
         c.noConnectionReason = reason;
     c.noConnectionNote = r.text("noConnectionNote");
-    c.segments = readEntries<ConnectionSegment>(r, "segments");
+    c.segments = readObjectList<ConnectionSegment>(r, "segments");
     return c;
 }
 
@@ -495,14 +468,14 @@ Json DailyReport::toJson() const
         .add("noWorkNote", noWorkNote)
         .add("status", status)
         .add("syncState", enumName(syncState))
-        .add("trenches", entryList(trenches))
-        .add("crossings", entryList(crossings))
-        .add("connections", entryList(connections))
-        .add("hourly", entryList(hourly))
-        .add("asphaltRestorations", entryList(asphaltRestorations))
+        .add("trenches", objectListJson(trenches))
+        .add("crossings", objectListJson(crossings))
+        .add("connections", objectListJson(connections))
+        .add("hourly", objectListJson(hourly))
+        .add("asphaltRestorations", objectListJson(asphaltRestorations))
         .add("other", other)
         .add("media", jsonTextList(media))
-        .add("incidents", entryList(incidents))
+        .add("incidents", objectListJson(incidents))
         .add("createdAt", dateTimeJson(createdAt))
         .add("updatedAt", dateTimeJson(updatedAt))
         .add("sentAt", sentAt ? dateTimeJson(*sentAt) : Json(nullptr))
@@ -544,14 +517,14 @@ DailyReport DailyReport::fromJson(const Json &json)
             r.fail("syncState", QStringLiteral("«local», «pending», «synced» o «failed»"));
         d.syncState = *state;
     }
-    d.trenches = readEntries<Dig>(r, "trenches");
-    d.crossings = readEntries<Dig>(r, "crossings");
-    d.connections = readEntries<ConnectionWork>(r, "connections");
-    d.hourly = readEntries<HourlyWork>(r, "hourly");
-    d.asphaltRestorations = readEntries<AsphaltRestoration>(r, "asphaltRestorations");
+    d.trenches = readObjectList<Dig>(r, "trenches");
+    d.crossings = readObjectList<Dig>(r, "crossings");
+    d.connections = readObjectList<ConnectionWork>(r, "connections");
+    d.hourly = readObjectList<HourlyWork>(r, "hourly");
+    d.asphaltRestorations = readObjectList<AsphaltRestoration>(r, "asphaltRestorations");
     d.other = r.text("other");
     d.media = r.textList("media");
-    d.incidents = readEntries<Incident>(r, "incidents");
+    d.incidents = readObjectList<Incident>(r, "incidents");
 
     const std::optional<DateTime> created = r.lenientDateTime("createdAt");
     const std::optional<DateTime> updated = r.lenientDateTime("updatedAt");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include "common/date_time.h"
 #include "common/errors.h"
 
@@ -70,6 +72,36 @@ private:
     // hit makes a whole read linear instead of quadratic.
     mutable std::size_t m_cursor = 0;
 };
+
+// A list member whose elements are records read by Item::fromJson(element, path); absent or
+// null gives an empty list.
+template<typename Item>
+QList<Item> readObjectList(const JsonReader &reader, std::string_view key)
+{
+    QList<Item> out;
+    const JsonReader::Json *list = reader.array(key);
+    if (!list)
+        return out;
+    out.reserve(static_cast<qsizetype>(list->size()));
+    std::size_t i = 0;
+    for (const JsonReader::Json &element : *list) {
+        out.append(Item::fromJson(element, reader.pathOf(key, i)));
+        ++i;
+    }
+    return out;
+}
+
+// The JSON array of records written by Item::toJson().
+template<typename Item>
+nlohmann::ordered_json objectListJson(const QList<Item> &items)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    auto &array = out.get_ref<nlohmann::ordered_json::array_t &>();
+    array.reserve(static_cast<std::size_t>(items.size()));
+    for (const Item &item : items)
+        array.push_back(item.toJson());
+    return out;
+}
 
 // Appends members to an object that is known to have no duplicates, keeping their order.
 class JsonWriter {
