@@ -1,8 +1,8 @@
 // Hot paths of the report record and its analyses: JSON text both ways, the daily index, and
 // the dashboard's per-keystroke pass (filter, totals, crew comparison).
 
-#include "core/productivity/daily_productivity.h"
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/daily_productivity.h"
+#include "features/reports/domain/productivity_rules.h"
 #include "features/office/domain/office_report_analysis.h"
 #include "features/reports/domain/daily_report.h"
 

@@ -5,7 +5,7 @@
 #include "core/config/app_info.h"
 #include "core/config/supabase_config.h"
 #include "platform/shell/shell.h"
-#include "ui/qt_shell.h"
+#include "platform/desktop/qt_shell.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "ui/app_bar.h"
 #include "ui/overlay.h"
 #include "ui/page.h"
-#include "ui/result_slot.h"
+#include "common/result_slot.h"
 
 namespace zendrel {
 

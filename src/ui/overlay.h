@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/result_slot.h"
+#include "common/result_slot.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "common/errors.h"
 #include "common/timeout.h"
-#include "support/test_env.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 

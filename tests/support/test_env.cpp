@@ -33,12 +33,4 @@ ScopedAppRoot::ScopedAppRoot() : m_previous(AppFolders::rootForTesting())
 
 ScopedAppRoot::~ScopedAppRoot() { AppFolders::setRootForTesting(m_previous); }
 
-bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return pred();
-}
-
 } // namespace zendrel::test

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <QCoro/QCoroTask>
+#include "support/await.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,5 @@ private:
     QString m_previous;
 };
 
-// Runs the event loop until the task ends (tests only) and returns its value or rethrows.
-template<typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30));
-
-// Spins the event loop until pred() is true or the limit passes; returns pred().
-bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
-
 } // namespace zendrel::test
 
-#include "support/test_env_impl.h"

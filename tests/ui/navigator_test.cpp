@@ -2,7 +2,7 @@
 
 #include "ui/app_bar.h"
 #include "ui/dialog_host.h"
-#include "ui/result_slot.h"
+#include "common/result_slot.h"
 
 #include <QLineEdit>
 #include <QToolButton>

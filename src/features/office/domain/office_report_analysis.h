@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/productivity/daily_productivity.h"
+#include "features/reports/domain/daily_productivity.h"
 #include "features/office/domain/office_period.h"
 #include "features/office/domain/office_report_totals.h"
 #include "features/office/domain/office_work_type.h"

@@ -1,6 +1,6 @@
 #include "features/reports/domain/daily_report.h"
 
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 
 namespace zendrel {
 

@@ -6,7 +6,7 @@
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_form.h"
-#include "features/reports/presentation/report_media_folder.h"
+#include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/summary_card.h"
 #include "features/reports/presentation/sync_banner.h"
 #include "platform/shell/shell.h"

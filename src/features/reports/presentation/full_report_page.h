@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/auth/access_roles.h"
-#include "core/productivity/daily_productivity.h"
+#include "features/reports/domain/daily_productivity.h"
 #include "features/reports/data/local_report_store.h"
 #include "features/reports/domain/daily_report.h"
 #include "features/reports/presentation/report_editor_services.h"

@@ -3,7 +3,7 @@
 #include "common/timeout.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_form_host.h"
-#include "features/reports/presentation/report_media_folder.h"
+#include "features/reports/data/report_media_folder.h"
 #include "ui/buttons.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/productivity/daily_productivity.h"
+#include "features/reports/domain/daily_productivity.h"
 #include "features/reports/domain/daily_report.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "features/reports/presentation/summary_card.h"
 
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_form_host.h"
 #include "features/reports/presentation/round_mark.h"

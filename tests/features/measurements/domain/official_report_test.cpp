@@ -1,7 +1,7 @@
 #include "features/measurements/domain/official_report.h"
 #include "features/measurements/domain/official_validation.h"
 
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 #include "features/reports/domain/sample_reports.h"
 
 #include <gtest/gtest.h>

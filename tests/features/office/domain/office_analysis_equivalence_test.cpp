@@ -4,7 +4,7 @@
 
 #include "features/office/domain/office_report_analysis.h"
 
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 #include "features/reports/domain/sample_reports.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "features/reports/presentation/day_section.h"
 #include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/other_work_section.h"
-#include "features/reports/presentation/report_media_folder.h"
+#include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/summary_card.h"
 #include "platform/folders.h"
 #include "support/scripted_shell.h"

@@ -1,5 +1,5 @@
-#include "core/productivity/daily_productivity.h"
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/daily_productivity.h"
+#include "features/reports/domain/productivity_rules.h"
 
 #include "common/errors.h"
 #include "features/reports/domain/sample_reports.h"

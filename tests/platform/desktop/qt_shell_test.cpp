@@ -1,4 +1,4 @@
-#include "ui/qt_shell.h"
+#include "platform/desktop/qt_shell.h"
 
 #include "support/test_env.h"
 

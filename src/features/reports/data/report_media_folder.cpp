@@ -1,4 +1,4 @@
-#include "features/reports/presentation/report_media_folder.h"
+#include "features/reports/data/report_media_folder.h"
 
 #include "common/errors.h"
 #include "common/uuid.h"

@@ -1,7 +1,7 @@
-#include "ui/qt_shell.h"
+#include "platform/desktop/qt_shell.h"
 
 #include "common/errors.h"
-#include "ui/result_slot.h"
+#include "common/result_slot.h"
 
 #include <QApplication>
 #include <QClipboard>

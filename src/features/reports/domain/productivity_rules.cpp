@@ -1,4 +1,4 @@
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 
 namespace zendrel {
 

@@ -1,4 +1,4 @@
-#include "ui/result_slot.h"
+#include "common/result_slot.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,7 +1,7 @@
-#include "core/productivity/daily_productivity.h"
+#include "features/reports/domain/daily_productivity.h"
 
 #include "common/errors.h"
-#include "core/productivity/productivity_rules.h"
+#include "features/reports/domain/productivity_rules.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace zendrel::test {
+
+// Spins the event loop until pred() is true or the limit passes; returns pred(). Tests and
+// benchmarks only.
+bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+namespace detail {
+template<typename T>
+struct AwaitState {
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Value> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Owns its share of the state, so a task that ends after the caller gave up writes into memory
+// that is still alive, and its failure is kept rather than lost.
+template<typename T>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            state->value.emplace(true);
+        } else {
+            state->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+}
+} // namespace detail
+
+// Runs the event loop until the task ends and returns its value or rethrows its failure. Past
+// the limit it throws; the task runs on and its outcome is dropped safely.
+template<typename T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    detail::runInto(std::move(task), state);
+    if (!waitUntil([&] { return state->done; }, limit))
+        throw std::runtime_error("task did not finish in time");
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+} // namespace zendrel::test
