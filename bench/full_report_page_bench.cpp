@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 
+#include "support/await.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -29,25 +31,12 @@ namespace {
 
 constexpr int kReports = 10000;
 
-// Drives the event loop until the task ends (benchmark harness only).
+// Benchmarks wait as tests do: the event loop runs until the task ends, with no time limit
+// that could leave a task writing into a finished iteration.
 template<typename T>
 T run(QCoro::Task<T> task)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    bool done = false;
-    [](QCoro::Task<T> t, auto *out, bool *flag) -> QCoro::Task<> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(t);
-            out->emplace(true);
-        } else {
-            out->emplace(co_await std::move(t));
-        }
-        *flag = true;
-    }(std::move(task), &value, &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+    return test::await(std::move(task), std::chrono::hours(1));
 }
 
 // A crew's ordinary day: two trench sections, a crossing, a connection and an hour entry.
@@ -108,12 +97,13 @@ void fillStore()
 }
 
 struct Window {
+    AppServices services;
     Navigator navigator;
     FullReportPage *page;
     Window()
     {
         navigator.resize(1280, 800);
-        page = new FullReportPage();
+        page = new FullReportPage(services);
         navigator.setRoot(page);
         navigator.show();
     }

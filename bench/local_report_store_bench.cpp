@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include "support/await.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -24,32 +26,12 @@ namespace {
 
 constexpr int kReports = 10000;
 
-// Drives the event loop until the task ends (benchmark harness only).
+// Benchmarks wait as tests do: the event loop runs until the task ends, with no time limit
+// that could leave a task writing into a finished iteration.
 template<typename T>
 T run(QCoro::Task<T> task)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-    bool done = false;
-    [](QCoro::Task<T> t, auto *out, std::exception_ptr *err, bool *flag) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-                out->emplace(true);
-            } else {
-                out->emplace(co_await std::move(t));
-            }
-        } catch (...) {
-            *err = std::current_exception();
-        }
-        *flag = true;
-    }(std::move(task), &value, &error, &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); // sleeps, no spin
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+    return test::await(std::move(task), std::chrono::hours(1));
 }
 
 QList<DailyReport> sampleReports()

@@ -1,10 +1,11 @@
+#include "app/app_services_factory.h"
 #include "app/backend_startup.h"
 #include "app/zendrel_app.h"
 #include "common/errors.h"
+#include "common/failures.h"
 #include "common/timeout.h"
 #include "core/config/app_info.h"
 #include "core/config/supabase_config.h"
-#include "platform/shell/shell.h"
 #include "platform/desktop/qt_shell.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 
 namespace {
 
-QCoro::Task<> startUp(std::unique_ptr<zendrel::ZendrelApp> *window)
+QCoro::Task<> startUp(zendrel::AppServices *services, std::unique_ptr<zendrel::ZendrelApp> *window)
 {
     using namespace zendrel;
     // 2. Whether the backend exists is decided by the build alone.
@@ -21,13 +22,13 @@ QCoro::Task<> startUp(std::unique_ptr<zendrel::ZendrelApp> *window)
         // 3. The backend client is ready before the first screen.
         try {
             co_await initialiseBackend();
-        } catch (const std::exception &e) {
-            // The access gate shows the sign-in screen without a session; nothing else to do here.
-            qWarning("backend start-up failed: %s", e.what());
+        } catch (...) {
+            // The access gate shows the sign-in screen without a session.
+            recordFailure(area::app, std::current_exception());
         }
     }
     // 4. The application shell.
-    *window = std::make_unique<ZendrelApp>();
+    *window = std::make_unique<ZendrelApp>(*services);
     (*window)->show();
 }
 
@@ -39,10 +40,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zendrel"));
     QApplication::setApplicationVersion(zendrel::AppInfo::version());
-    zendrel::Shell::install(std::make_unique<zendrel::QtShell>());
+    // Built once; every page receives them. They outlive the window.
+    const std::unique_ptr<zendrel::AppServices> services = zendrel::buildAppServices(std::make_shared<zendrel::QtShell>());
 
     std::unique_ptr<zendrel::ZendrelApp> window;
-    zendrel::startDetached(startUp(&window), [](std::exception_ptr e) {
+    zendrel::startDetached(startUp(services.get(), &window), [](std::exception_ptr e) {
         qCritical("start-up failed: %s", qPrintable(zendrel::errorText(e)));
         QCoreApplication::exit(1);
     });

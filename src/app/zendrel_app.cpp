@@ -1,5 +1,6 @@
 #include "app/zendrel_app.h"
 
+#include "app/app_screens.h"
 #include "app/home_placeholder_page.h"
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
@@ -11,7 +12,7 @@
 
 namespace zendrel {
 
-ZendrelApp::ZendrelApp()
+ZendrelApp::ZendrelApp(AppServices &services)
 {
     setObjectName(QStringLiteral("zendrelApp"));
     setWindowTitle(QStringLiteral("Zendrel"));
@@ -23,16 +24,17 @@ ZendrelApp::ZendrelApp()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
+    m_navigator->setScreenFactory(std::make_shared<AppScreens>(services));
     column->addWidget(m_navigator);
-    m_navigator->setRoot(createFirstPage());
+    m_navigator->setRoot(createFirstPage(services));
 }
 
-Page *ZendrelApp::createFirstPage()
+Page *ZendrelApp::createFirstPage(AppServices &services)
 {
     // The access gate (configured builds) takes this place.
     if (SupabaseConfig::isConfigured())
         return new HomePlaceholderPage(HomePlaceholderPage::Mode::Gate);
-    return new FullReportPage();
+    return new FullReportPage(services);
 }
 
 } // namespace zendrel

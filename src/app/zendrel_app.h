@@ -6,6 +6,7 @@ namespace zendrel {
 
 class Navigator;
 class Page;
+struct AppServices;
 
 // The root of the user interface: the main window, with the theme and locale of the application,
 // the window title "Zendrel" and the first screen chosen by the build's backend configuration.
@@ -15,13 +16,13 @@ public:
     static constexpr QSize defaultWindowSize{1280, 800};
     static constexpr QSize minimumWindowSize{720, 560};
 
-    ZendrelApp();
+    explicit ZendrelApp(AppServices &services);
 
     Navigator *navigator() const { return m_navigator; }
 
     // The first screen: the access gate when the backend is configured, else the report editor
     // without a profile (local mode).
-    static Page *createFirstPage();
+    static Page *createFirstPage(AppServices &services);
 
 private:
     Navigator *m_navigator;

@@ -17,6 +17,7 @@ QString errorText(std::exception_ptr e)
     } catch (const std::exception &ex) {
         return errorText(ex);
     } catch (...) {
+        return QStringLiteral("Error desconocido");
     }
     return QStringLiteral("Error desconocido");
 }

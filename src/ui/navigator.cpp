@@ -1,5 +1,7 @@
 #include "ui/navigator.h"
 
+#include "ui/screen_factory.h"
+
 #include "ui/app_bar.h"
 #include "ui/overlay.h"
 #include "ui/page.h"
@@ -185,6 +187,15 @@ void Navigator::relayout()
             entry->raise();
         }
     }
+}
+
+bool Navigator::open(Screen screen, const ScreenArgs &args)
+{
+    Page *page = m_screens ? m_screens->create(screen, args) : nullptr;
+    if (!page)
+        return false;
+    push(page);
+    return true;
 }
 
 } // namespace zendrel

@@ -6,10 +6,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace zendrel {
 
 class Overlay;
 class Page;
+class ScreenFactory;
+enum class Screen;
+struct ScreenArgs;
 
 // The stack of screens of one window. Pages are pushed over one another and popped; dialogs and
 // bottom sheets opened from a page are layered above it in the same stack, so a page pushed from
@@ -34,6 +39,12 @@ public:
     // Pops this page (and everything above it); false when it is the root or not in this stack.
     bool pop(Page *page);
 
+    // Where named screens come from (see open()).
+    void setScreenFactory(std::shared_ptr<ScreenFactory> factory) { m_screens = std::move(factory); }
+    const std::shared_ptr<ScreenFactory> &screenFactory() const { return m_screens; }
+    // Pushes the named screen; false when there is no factory or it has no such screen.
+    bool open(Screen screen, const ScreenArgs &args);
+
     Page *currentPage() const;
     Page *rootPage() const;
     QList<Page *> pages() const;
@@ -56,6 +67,7 @@ private:
 
     // Pages and open overlays, bottom to top.
     QList<QPointer<QWidget>> m_entries;
+    std::shared_ptr<ScreenFactory> m_screens;
 };
 
 } // namespace zendrel

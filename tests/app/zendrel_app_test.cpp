@@ -1,8 +1,10 @@
+#include "app/app_services_factory.h"
 #include "app/home_placeholder_page.h"
 #include "app/zendrel_app.h"
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/full_report_page.h"
+#include "support/scripted_shell.h"
 #include "support/test_env.h"
 #include "ui/app_bar.h"
 #include "ui/navigator.h"
@@ -20,7 +22,8 @@ namespace {
 TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    ZendrelApp app;
+    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>());
+    ZendrelApp app(*services);
     app.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
 

@@ -59,4 +59,17 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seco
         return std::move(*state->value);
 }
 
+// A task started without waiting, so a test can drive the screen meanwhile: `done`, then
+// `value` or `error` (a failure is kept, never lost).
+template<typename T>
+using Started = std::shared_ptr<detail::AwaitState<T>>;
+
+template<typename T>
+Started<T> start(QCoro::Task<T> task)
+{
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    detail::runInto(std::move(task), state);
+    return state;
+}
+
 } // namespace zendrel::test

@@ -147,13 +147,4 @@ bool ScriptedShell::openUrl(const QString &address)
     return m_openUrlResult;
 }
 
-ScopedScriptedShell::ScopedScriptedShell()
-{
-    auto shell = std::make_unique<ScriptedShell>();
-    m_shell = shell.get();
-    m_previous = Shell::install(std::move(shell));
-}
-
-ScopedScriptedShell::~ScopedScriptedShell() { Shell::install(std::move(m_previous)); }
-
 } // namespace zendrel::test

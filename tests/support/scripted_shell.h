@@ -80,19 +80,4 @@ private:
     bool m_held = false;
 };
 
-// Installs a ScriptedShell for the scope and puts the previous shell back afterwards.
-class ScopedScriptedShell {
-public:
-    ScopedScriptedShell();
-    ~ScopedScriptedShell();
-    ScriptedShell *operator->() const { return m_shell; }
-    ScriptedShell &operator*() const { return *m_shell; }
-    ScopedScriptedShell(const ScopedScriptedShell &) = delete;
-    ScopedScriptedShell &operator=(const ScopedScriptedShell &) = delete;
-
-private:
-    ScriptedShell *m_shell;
-    std::unique_ptr<Shell> m_previous;
-};
-
 } // namespace zendrel::test

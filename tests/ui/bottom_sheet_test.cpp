@@ -14,7 +14,7 @@ namespace {
 class BottomSheetTest : public KitWindow {
 protected:
     // A sheet like the history: a list and a button that answers from inside.
-    std::shared_ptr<Outcome<QVariant>> openHistory(bool dismissible = true)
+    Started<QVariant> openHistory(bool dismissible = true)
     {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);

@@ -95,7 +95,7 @@ TEST_F(DialogHostTest, ANonDismissibleDialogIgnoresEscapeAndClicksOutside)
 
 TEST_F(DialogHostTest, MessageWaitsForItsButton)
 {
-    auto done = startVoid(DialogHost::message(root, QStringLiteral("Parte incompleto"), QStringLiteral("Revisa:\n\nDP\nProyecto")));
+    auto done = start(DialogHost::message(root, QStringLiteral("Parte incompleto"), QStringLiteral("Revisa:\n\nDP\nProyecto")));
     KitDialog *d = openDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->text(), QStringLiteral("Revisa:\n\nDP\nProyecto"));

@@ -56,7 +56,7 @@ TEST_F(NavigatorTest, TheRootPageStays)
 TEST_F(NavigatorTest, PushAndWaitCompletesWhenThePageIsPopped)
 {
     auto *second = new Page;
-    auto done = startVoid(navigator->pushAndWait(second));
+    auto done = start(navigator->pushAndWait(second));
     settle();
     EXPECT_FALSE(done->done);
     navigator->pop();

@@ -16,23 +16,23 @@ namespace {
 // call, and a loud failure for a call nobody expected.
 TEST(ScriptedShell, AnswersInOrderAfterASuspensionAndRecordsEveryCall)
 {
-    ScopedScriptedShell shell;
+    auto shell = std::make_shared<ScriptedShell>();
     shell->queueImages({QStringLiteral("/fotos/a.JPG"), QStringLiteral("/fotos/b.png")});
     shell->queueImages({});
     shell->queueShare(QStringLiteral("/descargas/Informe.xlsx"));
 
     bool done = false;
-    auto first = [](bool *flag) -> QCoro::Task<QStringList> {
-        auto paths = co_await Shell::current().pickImages(nullptr);
+    auto first = [](Shell *s, bool *flag) -> QCoro::Task<QStringList> {
+        auto paths = co_await s->pickImages(nullptr);
         *flag = true;
         co_return paths;
-    }(&done);
+    }(shell.get(), &done);
     EXPECT_FALSE(done) << "the answer must not arrive within the call";
     EXPECT_EQ(await(std::move(first)), (QStringList{QStringLiteral("/fotos/a.JPG"), QStringLiteral("/fotos/b.png")}));
-    EXPECT_TRUE(await(Shell::current().pickImages(nullptr)).isEmpty()) << "the second answer: cancelled";
-    EXPECT_EQ(await(Shell::current().shareFile(nullptr, QStringLiteral("/tmp/x.xlsx"), QStringLiteral("Informe.xlsx"))),
+    EXPECT_TRUE(await(shell->pickImages(nullptr)).isEmpty()) << "the second answer: cancelled";
+    EXPECT_EQ(await(shell->shareFile(nullptr, QStringLiteral("/tmp/x.xlsx"), QStringLiteral("Informe.xlsx"))),
               std::optional<QString>(QStringLiteral("/descargas/Informe.xlsx")));
-    Shell::current().copyToClipboard(QStringLiteral("clave"));
+    shell->copyToClipboard(QStringLiteral("clave"));
 
     EXPECT_EQ(shell->count(Op::PickImages), 2);
     ASSERT_EQ(shell->calls().size(), 4u);
@@ -43,16 +43,16 @@ TEST(ScriptedShell, AnswersInOrderAfterASuspensionAndRecordsEveryCall)
 
 TEST(ScriptedShell, AQueuedFailureIsRaisedAndAHeldAnswerWaitsForRelease)
 {
-    ScopedScriptedShell shell;
+    auto shell = std::make_shared<ScriptedShell>();
     shell->queueFailure(Op::PrintPdf, QStringLiteral("No hay impresora"));
-    EXPECT_THROW(await(Shell::current().printPdf(nullptr, QStringLiteral("/tmp/p.pdf"), QStringLiteral("Informe"))), AppError);
+    EXPECT_THROW(await(shell->printPdf(nullptr, QStringLiteral("/tmp/p.pdf"), QStringLiteral("Informe"))), AppError);
 
     shell->queuePrint(true);
     shell->hold();
     bool printed = false;
-    auto task = [](bool *out) -> QCoro::Task<> {
-        *out = co_await Shell::current().printPdf(nullptr, QStringLiteral("/tmp/p.pdf"), QStringLiteral("Informe"));
-    }(&printed);
+    auto task = [](Shell *s, bool *out) -> QCoro::Task<> {
+        *out = co_await s->printPdf(nullptr, QStringLiteral("/tmp/p.pdf"), QStringLiteral("Informe"));
+    }(shell.get(), &printed);
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_FALSE(printed);
     shell->release();
@@ -62,9 +62,9 @@ TEST(ScriptedShell, AQueuedFailureIsRaisedAndAHeldAnswerWaitsForRelease)
 
 TEST(ScriptedShell, ACallWithNoAnswerQueuedFailsTheTest)
 {
-    ScopedScriptedShell shell;
+    auto shell = std::make_shared<ScriptedShell>();
     EXPECT_NONFATAL_FAILURE(
-        { EXPECT_THROW(await(Shell::current().pickFolder(nullptr)), std::logic_error); },
+        { EXPECT_THROW(await(shell->pickFolder(nullptr)), std::logic_error); },
         "pickFolder was called with no answer queued");
 }
 

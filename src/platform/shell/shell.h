@@ -12,7 +12,8 @@ class QWidget;
 namespace zendrel {
 
 // What the application asks of the desktop around it: pickers, printing, sharing, clipboard,
-// the browser. The real one lives with the widgets; tests install a scripted one.
+// the browser. The application services hold the one every screen uses: the desktop one in the
+// application, a scripted one in tests.
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -31,10 +32,6 @@ public:
     virtual void copyToClipboard(const QString &text) = 0;
     // Opens an address in the system browser; false when nothing could open it.
     virtual bool openUrl(const QString &address) = 0;
-
-    static Shell &current();
-    // Installs the shell every screen uses; the previous one is returned.
-    static std::unique_ptr<Shell> install(std::unique_ptr<Shell> shell);
 };
 
 } // namespace zendrel

@@ -3,10 +3,12 @@
 #include "features/reports/data/report_database.h"
 #include "features/reports/data/store_worker.h"
 #include "common/errors.h"
+#include "common/failures.h"
 #include "platform/preferences.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace zendrel {
 
@@ -73,7 +75,8 @@ QCoro::Task<> watchOpening(std::shared_ptr<Opening> opening, QCoro::Task<bool> k
     try {
         connectionKept = co_await std::move(kept);
     } catch (...) {
-        // openOnWorker reports through its value; nothing else can arrive here.
+        // openOnWorker reports through its value; anything else is a fault of the worker itself.
+        recordFailure(area::reportStore, std::current_exception());
     }
     ProcessStore &p = process();
     if (p.opening != opening)
@@ -98,13 +101,24 @@ std::shared_ptr<Opening> beginOpening()
     return opening;
 }
 
+// Test hook: how many operations may still start before one fails, and with what.
+struct FaultPlan {
+    int remaining = -1;
+    QString message;
+} faultPlan;
+
 // Queues `work` behind the opening (if one is needed) at once, before any suspension: the worker
 // then runs the operations in the order they were started, whoever resumes first afterwards.
 template<typename F>
 auto perform(F work)
 {
     std::shared_ptr<Opening> opening = beginOpening();
-    return process().worker.run([opening, job = std::move(work)]() mutable {
+    std::optional<QString> fault;
+    if (faultPlan.remaining >= 0 && faultPlan.remaining-- == 0)
+        fault = faultPlan.message;
+    return process().worker.run([opening, fault, job = std::move(work)]() mutable {
+        if (fault)
+            throw StorageError(*fault);
         if (opening && opening->error)
             std::rethrow_exception(opening->error);
         ReportDatabase *db = process().database.get();
@@ -153,6 +167,11 @@ QCoro::Task<> LocalReportStore::replaceReports(QList<DailyReport> reports)
 }
 
 QString LocalReportStore::databasePath() { return ReportDatabase::defaultPath(); }
+
+void LocalReportStore::failOperationForTesting(int n, QString message)
+{
+    faultPlan = {n, std::move(message)};
+}
 
 QCoro::Task<> LocalReportStore::closeForTesting()
 {

@@ -39,6 +39,10 @@ public:
     // Finishes the queued work and closes the connection, so the next operation opens the file
     // of the current data folder again (and runs the legacy import as at a new start).
     static QCoro::Task<> closeForTesting();
+    // Makes the n-th operation started from now (0: the next one) fail with a StorageError
+    // carrying `message` instead of touching the database; -1 turns the plan off. Tests loop
+    // over n to put a store failure at every position of a flow.
+    static void failOperationForTesting(int n, QString message = QStringLiteral("Fallo de prueba de la copia local"));
 };
 
 } // namespace zendrel

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ QString ReportDatabase::columnTime(const DateTime &time)
 ReportDatabase::ReportDatabase(const QString &filePath)
     : m_db(withFolder(filePath))
 {
+    // A file written by a newer Zendrel is left exactly as it is: this version cannot know what
+    // its changes mean, and even the journal setting below would rewrite its header.
+    const std::int64_t version = m_db.queryInteger("PRAGMA user_version");
+    if (version > schemaVersion)
+        throw StorageError(QStringLiteral("La copia local es de una versión más nueva de Zendrel (esquema %1; "
+                                          "esta versión conoce hasta el %2). Actualiza la aplicación.")
+                               .arg(version)
+                               .arg(schemaVersion));
     // Before anything else, in this order, on every opening.
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/day_section.h"
 
+#include "common/failures.h"
 #include "common/timeout.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_form_host.h"
@@ -135,7 +136,7 @@ void DaySection::buildWorkDate(QBoxLayout *into, QWidget *parent)
                             .arg(t.onSurface.name(), t.surfaceContainerLowest.name()));
     into->addWidget(date);
     onRefresh([this, date] { date->setText(host().report().workDate.date().toString(QStringLiteral("dd/MM/yyyy"))); });
-    connect(date, &QPushButton::clicked, this, [this] { startDetached(pickWorkDate(), [](std::exception_ptr) {}); });
+    connect(date, &QPushButton::clicked, this, [this] { startDetached(pickWorkDate(), recordIn(area::reportEditor)); });
 }
 
 QCoro::Task<> DaySection::pickWorkDate()

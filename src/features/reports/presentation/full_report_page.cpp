@@ -1,12 +1,16 @@
 #include "features/reports/presentation/full_report_page.h"
 
 #include "common/errors.h"
+#include "common/failures.h"
 #include "common/timeout.h"
 #include "common/uuid.h"
-#include "core/config/supabase_config.h"
+#include "core/auth/auth_service.h"
+#include "core/productivity/productivity_rules_loader.h"
+#include "core/sync/report_sync_coordinator.h"
 #include "core/theme/app_theme.h"
-#include "features/reports/presentation/report_form.h"
+#include "core/updates/app_update_service.h"
 #include "features/reports/data/report_media_folder.h"
+#include "features/reports/presentation/report_form.h"
 #include "features/reports/presentation/summary_card.h"
 #include "features/reports/presentation/sync_banner.h"
 #include "platform/shell/shell.h"
@@ -15,6 +19,8 @@
 #include "ui/buttons.h"
 #include "ui/dialog_host.h"
 #include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/screen_factory.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -29,13 +35,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The opening's and the background work's limits. Saves and the push of a sending have none:
+// the crew is told how they ended, so they are awaited to their end.
 constexpr auto kReportsLimit = 8s;
 constexpr auto kDraftLimit = 5s;
 constexpr auto kRulesLimit = 10s;
 constexpr auto kSyncLimit = 30s;
-// A push that takes longer goes on in the background; the report then shows as pending.
-constexpr auto kPushLimit = 30s;
-constexpr auto kSignOutLimit = 20s;
 constexpr int kBodyWidth = 760;
 
 const QString kLocalMode = QStringLiteral("Modo local");
@@ -73,9 +78,8 @@ DialogOptions sentDialog(bool synced)
 
 } // namespace
 
-FullReportPage::FullReportPage(std::optional<AccessProfile> profile, std::shared_ptr<ReportEditorServices> services,
-                               QWidget *parent)
-    : Page(parent), m_profile(std::move(profile)), m_services(std::move(services)), m_current(fresh())
+FullReportPage::FullReportPage(AppServices &services, std::optional<AccessProfile> profile, QWidget *parent)
+    : Page(parent), m_services(services), m_profile(std::move(profile)), m_current(fresh())
 {
     setObjectName(QStringLiteral("fullReportPage"));
     buildAppBar();
@@ -124,7 +128,7 @@ bool FullReportPage::isWorker() const { return m_profile && m_profile->role() ==
 
 bool FullReportPage::canUseOffice() const { return !m_profile || m_profile->role() != AppRole::worker; }
 
-bool FullReportPage::cloudEnabled() const { return m_profile && SupabaseConfig::isConfigured(); }
+bool FullReportPage::cloudEnabled() const { return m_profile && m_services.hasBackend(); }
 
 // ---- opening -------------------------------------------------------------------------------
 
@@ -135,21 +139,28 @@ QCoro::Task<> FullReportPage::_load()
     const std::optional<QString> workerCrew =
         isWorker() && m_profile->crewCode() && !m_profile->crewCode()->isEmpty() ? m_profile->crewCode() : std::nullopt;
 
+    // The store outlives the page; nothing of the page is touched once it may be gone.
+    LocalReportStore store = m_services.store;
     QList<DailyReport> reports;
     DailyReport current;
     try {
-        reports = co_await withTimeout(m_store.loadReports(), kReportsLimit,
+        reports = co_await withTimeout(store.loadReports(), kReportsLimit,
                                        QStringLiteral("La copia local no respondió en 8 segundos."));
+        if (!guard)
+            co_return;
         std::optional<DailyReport> draft = co_await withTimeout(
-            m_store.loadDraft(), kDraftLimit, QStringLiteral("El borrador no se pudo leer en 5 segundos."));
+            store.loadDraft(), kDraftLimit, QStringLiteral("El borrador no se pudo leer en 5 segundos."));
+        if (!guard)
+            co_return;
         current = draft ? std::move(*draft) : fresh(reports.isEmpty() ? QString() : reports.last().project);
         if (workerCrew) {
             current.crewCode = *workerCrew;
-            co_await withTimeout(m_store.saveDraft(current), kDraftLimit,
+            co_await withTimeout(store.saveDraft(current), kDraftLimit,
                                  QStringLiteral("El borrador no se pudo guardar en 5 segundos."));
         }
     } catch (...) {
-        // The editor stays usable on a new report; the store's own trouble shows elsewhere.
+        // The editor stays usable on a new report and shows no message; the failure is recorded.
+        recordFailure(area::reportEditor, std::current_exception());
         reports.clear();
         current = fresh();
         if (workerCrew)
@@ -164,44 +175,69 @@ QCoro::Task<> FullReportPage::_load()
     m_loading = false;
     rebuildForm();
     setLoading(false);
+    for (QAction *action : std::as_const(m_titleActions))
+        action->setEnabled(action->property("needsProfile").toBool() ? m_profile.has_value() : true);
     redraw();
     emit loaded();
     if (cloudEnabled())
-        startDetached(_synchronizeInBackground(), [](std::exception_ptr) {});
+        startDetached(_synchronizeInBackground(), recordIn(area::reportEditor));
 }
 
 QCoro::Task<> FullReportPage::_synchronizeInBackground()
 {
     PageGuard guard = this->guard();
-    if (!m_services || !m_profile)
-        co_return;
-    // Keep our own references: the page may go while the cloud work runs on.
-    const std::shared_ptr<ReportEditorServices> services = m_services;
+    // Our own references: the page may go while the cloud work runs on.
+    const std::shared_ptr<ProductivityRulesLoader> rules = m_services.productivityRules;
+    const std::shared_ptr<ReportSyncCoordinator> sync = m_services.sync;
+    const std::shared_ptr<AppUpdateService> updates = m_services.updates;
     const AccessProfile profile = *m_profile;
-    try {
-        co_await withTimeout(services->loadProductivityRules(profile), kRulesLimit,
-                             QStringLiteral("Las reglas de productividad no llegaron en 10 segundos."));
-    } catch (...) {
+    if (rules) {
+        try {
+            co_await withTimeout(rules->loadFromSupabase(profile), kRulesLimit,
+                                 QStringLiteral("Las reglas de productividad no llegaron en 10 segundos."));
+        } catch (...) {
+            recordFailure(area::reportEditor, std::current_exception(), {}, QStringLiteral("warning"));
+        }
+        if (guard)
+            redraw(); // the rules may have changed the colours
     }
-    if (guard)
-        redraw(); // the rules may have changed the colours
     try {
-        QList<DailyReport> synced = co_await withTimeout(services->synchronize(profile), kSyncLimit,
+        QList<DailyReport> synced = co_await withTimeout(sync->synchronize(profile), kSyncLimit,
                                                          QStringLiteral("La sincronización no terminó en 30 segundos."));
         if (guard)
             setReports(std::move(synced));
     } catch (...) {
+        recordFailure(area::reportEditor, std::current_exception(), {}, QStringLiteral("warning"));
     }
     if (!guard)
         co_return;
     // After the next frame, so the version dialog never comes up over a half-drawn editor.
     co_await sleepFor(0ms);
-    if (!guard || !cloudEnabled())
+    if (!guard || !cloudEnabled() || !updates)
         co_return;
-    try {
-        co_await services->checkForUpdate(this);
-    } catch (...) {
-    }
+    const std::optional<UpdateOffer> offer = co_await updates->check();
+    if (offer && guard)
+        co_await _showUpdateOffer(*offer);
+}
+
+QCoro::Task<> FullReportPage::_showUpdateOffer(UpdateOffer offer)
+{
+    DialogOptions options;
+    options.objectName = QStringLiteral("updateDialog");
+    options.title = QStringLiteral("Nueva versión ") + offer.versionName;
+    options.text = offer.notes.isNull() ? QStringLiteral("Hay una actualización disponible.") : offer.notes;
+    options.icon = DialogIcon{IconName::Sync, AppTheme::light().success, 56};
+    options.dismissible = !offer.mandatory;
+    if (!offer.mandatory)
+        options.buttons.append(DialogButton{.text = QStringLiteral("Más tarde"), .style = ButtonStyle::Text});
+    // Opening the address leaves the dialog open: a mandatory one blocks the application for this run.
+    const std::shared_ptr<Shell> shell = m_services.shell;
+    options.buttons.append(DialogButton{.text = QStringLiteral("ACTUALIZAR"),
+                                        .style = ButtonStyle::Filled,
+                                        .icon = IconName::Download,
+                                        .onPressed = [shell, url = offer.downloadUrl] { shell->openUrl(url); },
+                                        .closes = false});
+    co_await DialogHost::open(this, std::move(options));
 }
 
 // ---- drawing ----------------------------------------------------------------------------
@@ -214,28 +250,33 @@ void FullReportPage::buildAppBar()
     bar->setSubtitle(m_profile ? m_profile->crewCode().value_or(QString()) + QStringLiteral(" · ") + m_profile->username()
                                : QString());
 
+    const auto action = [this, bar](IconName icon, const QString &text, const QString &name, auto onTriggered) {
+        QAction *a = bar->addIconAction(icon, text, name);
+        connect(a, &QAction::triggered, this, onTriggered);
+        a->setEnabled(false);
+        m_titleActions.append(a);
+        return a;
+    };
+    const auto screen = [this](Screen which, bool withReports) {
+        return [this, which, withReports] { run(_openScreen(which, withReports), {}); };
+    };
     if (canUseOffice()) {
-        connect(bar->addIconAction(IconName::Office, QStringLiteral("Vista oficina"), QStringLiteral("officeView")),
-                &QAction::triggered, this, [this] { run(_openOfficeDashboard(), {}); });
-        connect(bar->addIconAction(IconName::Ruler, QStringLiteral("Mediciones oficiales"),
-                                   QStringLiteral("officialReports")),
-                &QAction::triggered, this, [this] { run(_openOfficialReports(), {}); });
+        action(IconName::Office, QStringLiteral("Vista oficina"), QStringLiteral("officeView"),
+               screen(Screen::OfficeDashboard, true));
+        action(IconName::Ruler, QStringLiteral("Mediciones oficiales"), QStringLiteral("officialReports"),
+               screen(Screen::OfficialReports, true));
     }
-    QAction *sync = bar->addIconAction(IconName::Sync, QStringLiteral("Sincronización"), QStringLiteral("syncCenter"));
-    sync->setEnabled(m_profile.has_value());
-    connect(sync, &QAction::triggered, this, [this] { _openSyncCenter(); });
-    connect(bar->addIconAction(IconName::Chart, QStringLiteral("Productividad"), QStringLiteral("productivity")),
-            &QAction::triggered, this, [this] { run(_openProductivity(), {}); });
-    connect(bar->addIconAction(IconName::History, QStringLiteral("Histórico"), QStringLiteral("history")),
-            &QAction::triggered, this, [this] { run(_history(), {}); });
-    if (canUseOffice() && m_profile) {
-        connect(bar->addIconAction(IconName::People, QStringLiteral("Usuarios y accesos"), QStringLiteral("users")),
-                &QAction::triggered, this, [this] { _openUserManagement(); });
-    }
-    if (m_profile) {
-        connect(bar->addIconAction(IconName::Logout, QStringLiteral("Cerrar sesión"), QStringLiteral("signOut")),
-                &QAction::triggered, this, [this] { run(_signOut(), QStringLiteral("No se pudo cerrar sesión")); });
-    }
+    action(IconName::Sync, QStringLiteral("Sincronización"), QStringLiteral("syncCenter"), screen(Screen::SyncCenter, false))
+        ->setProperty("needsProfile", true);
+    action(IconName::Chart, QStringLiteral("Productividad"), QStringLiteral("productivity"),
+           screen(Screen::Productivity, true));
+    action(IconName::History, QStringLiteral("Histórico"), QStringLiteral("history"), [this] { run(_history(), {}); });
+    if (canUseOffice() && m_profile)
+        action(IconName::People, QStringLiteral("Usuarios y accesos"), QStringLiteral("users"),
+               screen(Screen::UserManagement, false));
+    if (m_profile)
+        action(IconName::Logout, QStringLiteral("Cerrar sesión"), QStringLiteral("signOut"),
+               [this] { run(_signOut(), QStringLiteral("No se pudo cerrar sesión")); });
 }
 
 void FullReportPage::buildBottomBar()
@@ -310,12 +351,15 @@ void FullReportPage::setReports(QList<DailyReport> reports)
 QCoro::Task<> FullReportPage::_reloadReports()
 {
     PageGuard guard = this->guard();
+    LocalReportStore store = m_services.store;
     try {
-        QList<DailyReport> reports = co_await withTimeout(m_store.loadReports(), kReportsLimit,
+        QList<DailyReport> reports = co_await withTimeout(store.loadReports(), kReportsLimit,
                                                           QStringLiteral("La copia local no respondió en 8 segundos."));
         if (guard)
             setReports(std::move(reports));
     } catch (...) {
+        // The list stays as it was; the screens opened next show what it holds.
+        recordFailure(area::reportEditor, std::current_exception());
     }
 }
 
@@ -363,7 +407,7 @@ void FullReportPage::changed()
     m_current.syncState = SyncState::local;
     // Not awaited: the store runs the writes in the order they were started, so the last edit
     // wins, and typing never waits for the disk.
-    run(m_store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
+    run(m_services.store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
     redraw();
 }
 
@@ -372,12 +416,11 @@ QCoro::Task<> FullReportPage::_saveDraft()
     PageGuard guard = this->guard();
     m_current.status = QStringLiteral("draft");
     redraw();
-    co_await withTimeout(m_store.saveDraft(m_current), kDraftLimit,
-                         QStringLiteral("El borrador no se pudo guardar en 5 segundos."));
+    LocalReportStore store = m_services.store;
+    co_await store.saveDraft(m_current);
     if (!guard)
         co_return;
-    co_await withTimeout(m_store.saveReport(m_current), kDraftLimit,
-                         QStringLiteral("El parte no se pudo guardar en 5 segundos."));
+    co_await store.saveReport(m_current);
     if (guard)
         MessageBar::showMessage(this, QStringLiteral("Borrador guardado en el móvil"));
 }
@@ -399,19 +442,17 @@ QCoro::Task<> FullReportPage::_send()
     m_current.freezeProductivitySnapshot();
     m_current.syncState = SyncState::pending;
     redraw();
-    // A failed save raises to the button, which shows it: the crew must not be told the report
-    // is kept when it is not.
-    co_await withTimeout(m_store.saveReport(m_current), kDraftLimit,
-                         QStringLiteral("El parte no se pudo guardar en 5 segundos."));
+    // Awaited to its end, however long the disk takes: a failed save raises to the button, which
+    // shows it, and a save that completes must never be reported as failed.
+    co_await m_services.store.saveReport(m_current);
     if (!guard)
         co_return;
 
-    if (cloudEnabled() && m_services) {
+    if (cloudEnabled()) {
         const QString sentId = m_current.id;
-        const std::shared_ptr<ReportEditorServices> services = m_services;
+        const std::shared_ptr<ReportSyncCoordinator> sync = m_services.sync;
         try {
-            DailyReport pushed = co_await withTimeout(services->pushOne(m_current, *m_profile), kPushLimit,
-                                                      QStringLiteral("El envío a la oficina no terminó en 30 segundos."));
+            DailyReport pushed = co_await sync->pushOne(m_current, *m_profile);
             if (!guard)
                 co_return;
             if (m_current.id == sentId) {
@@ -421,7 +462,9 @@ QCoro::Task<> FullReportPage::_send()
                 m_current.cloudRevision = pushed.cloudRevision;
             }
         } catch (...) {
-            // The push records its own failure in the stored report; here it stays pending.
+            // A push reports its failure in the report it returns; an exception here is a fault
+            // of the push itself. The report stays pending and the sending goes on.
+            recordFailure(area::reportSync, std::current_exception(), {{"report_id", sentId.toStdString()}});
         }
         if (!guard)
             co_return;
@@ -447,7 +490,7 @@ void FullReportPage::_newReport()
     if (isWorker() && m_profile->crewCode() && !m_profile->crewCode()->isEmpty())
         next.crewCode = *m_profile->crewCode();
     setCurrentReport(std::move(next));
-    run(m_store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
+    run(m_services.store.saveDraft(m_current), QStringLiteral("No se pudo guardar el borrador"));
 }
 
 // ---- media -------------------------------------------------------------------------------
@@ -474,9 +517,10 @@ QCoro::Task<QStringList> FullReportPage::_pick()
     const std::optional<int> choice = co_await BottomSheet::choose(this, QString(), mediaChoices());
     if (!guard || !choice)
         co_return QStringList{};
+    const std::shared_ptr<Shell> shell = m_services.shell;
     if (*choice == 0)
-        co_return co_await Shell::current().pickImages(this);
-    const std::optional<QString> video = co_await Shell::current().pickVideo(this);
+        co_return co_await shell->pickImages(this);
+    const std::optional<QString> video = co_await shell->pickVideo(this);
     co_return video ? QStringList{*video} : QStringList{};
 }
 
@@ -494,62 +538,27 @@ QCoro::Task<> FullReportPage::_history()
     if (!guard)
         co_return;
     // The history sheet opens here.
-    screenNotAvailable();
+    MessageBar::showMessage(this, QStringLiteral("Esta pantalla aún no está disponible."));
 }
 
-QCoro::Task<> FullReportPage::_openOfficeDashboard()
+QCoro::Task<> FullReportPage::_openScreen(Screen screen, bool withReports)
 {
     PageGuard guard = this->guard();
-    co_await _reloadReports();
-    if (!guard)
-        co_return;
-    // OfficeDashboardPage(reports, profile) is pushed here.
-    screenNotAvailable();
-}
-
-QCoro::Task<> FullReportPage::_openOfficialReports()
-{
-    PageGuard guard = this->guard();
-    co_await _reloadReports();
-    if (!guard)
-        co_return;
-    // OfficialReportsWorkflowPage(reports) is pushed here.
-    screenNotAvailable();
-}
-
-void FullReportPage::_openSyncCenter()
-{
-    // SyncCenterPage(profile) is pushed here.
-    screenNotAvailable();
-}
-
-QCoro::Task<> FullReportPage::_openProductivity()
-{
-    PageGuard guard = this->guard();
-    co_await _reloadReports();
-    if (!guard)
-        co_return;
-    // ProductivityPage(reports) is pushed here.
-    screenNotAvailable();
-}
-
-void FullReportPage::_openUserManagement()
-{
-    // UserManagementPage(profile) is pushed here.
-    screenNotAvailable();
+    if (withReports) {
+        co_await _reloadReports();
+        if (!guard)
+            co_return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->open(screen, ScreenArgs{.profile = m_profile, .reports = m_reports}))
+        MessageBar::showMessage(this, QStringLiteral("Esta pantalla aún no está disponible."));
 }
 
 QCoro::Task<> FullReportPage::_signOut()
 {
-    if (!m_services)
-        co_return;
-    const std::shared_ptr<ReportEditorServices> services = m_services;
-    co_await withTimeout(services->signOut(), kSignOutLimit, QStringLiteral("No hubo respuesta en 20 segundos."));
-}
-
-void FullReportPage::screenNotAvailable()
-{
-    MessageBar::showMessage(this, QStringLiteral("Esta pantalla aún no está disponible."));
+    const std::shared_ptr<AuthService> auth = m_services.auth;
+    if (auth)
+        co_await auth->signOut();
 }
 
 } // namespace zendrel

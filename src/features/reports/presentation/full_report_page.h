@@ -2,9 +2,9 @@
 
 #include "core/auth/access_roles.h"
 #include "features/reports/domain/daily_productivity.h"
+#include "core/services/app_services.h"
 #include "features/reports/data/local_report_store.h"
 #include "features/reports/domain/daily_report.h"
-#include "features/reports/presentation/report_editor_services.h"
 #include "features/reports/presentation/report_form_host.h"
 #include "ui/page.h"
 
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QPushButton;
 class QVBoxLayout;
 
@@ -21,6 +22,8 @@ namespace zendrel {
 
 class ReportForm;
 class SyncBanner;
+struct UpdateOffer;
+enum class Screen;
 
 // The report editor and home screen of every role. Without a profile it is the local mode.
 // It keeps one report open (the current report), stores it as the draft after every edit,
@@ -28,9 +31,10 @@ class SyncBanner;
 class FullReportPage : public Page, public ReportFormHost {
     Q_OBJECT
 public:
-    // services: the cloud side; absent in local mode and whenever the build has no backend.
-    explicit FullReportPage(std::optional<AccessProfile> profile = std::nullopt,
-                            std::shared_ptr<ReportEditorServices> services = nullptr, QWidget *parent = nullptr);
+    // Without a profile it is the local mode. The cloud is used when a profile is given and the
+    // services hold a backend.
+    explicit FullReportPage(AppServices &services, std::optional<AccessProfile> profile = std::nullopt,
+                            QWidget *parent = nullptr);
     ~FullReportPage() override;
 
     // A new report: a fresh id, DP "DP-", the given project and now as work date; the rest at
@@ -40,7 +44,7 @@ public:
     static QColor _light(const QString &light);
 
     const std::optional<AccessProfile> &profile() const { return m_profile; }
-    LocalReportStore &store() { return m_store; }
+    LocalReportStore &store() { return m_services.store; }
     bool loading() const { return m_loading; }
     const DailyReport &currentReport() const { return m_current; }
     // All stored reports as last read, in the store's order.
@@ -95,18 +99,16 @@ private:
     // Runs an operation nobody awaits; a failure becomes a message while the page is shown.
     void run(QCoro::Task<> task, const QString &whatFailed);
 
-    // Title-bar actions. Each screen's own issue plugs it in here.
-    QCoro::Task<> _openOfficeDashboard();
-    QCoro::Task<> _openOfficialReports();
-    void _openSyncCenter();
-    QCoro::Task<> _openProductivity();
-    void _openUserManagement();
+    // Title-bar actions: a screen over the editor, given the profile and, when `withReports`,
+    // the reports read again from the store.
+    QCoro::Task<> _openScreen(Screen screen, bool withReports);
     QCoro::Task<> _signOut();
-    void screenNotAvailable();
+    QCoro::Task<> _showUpdateOffer(UpdateOffer offer);
 
+    AppServices &m_services;
     std::optional<AccessProfile> m_profile;
-    std::shared_ptr<ReportEditorServices> m_services;
-    LocalReportStore m_store;
+    // Unavailable until the opening load has decided which report is open.
+    QList<QAction *> m_titleActions;
     DailyReport m_current;
     QList<DailyReport> m_reports;
     bool m_loading = true;

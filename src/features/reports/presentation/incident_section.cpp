@@ -1,5 +1,6 @@
 #include "features/reports/presentation/incident_section.h"
 
+#include "common/failures.h"
 #include "common/uuid.h"
 #include "features/reports/presentation/report_choices.h"
 #include "common/timeout.h"
@@ -39,7 +40,7 @@ void IncidentSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QStr
     evidence->setObjectName(QStringLiteral("incidentEvidence"));
     layout->addWidget(evidence, 0, Qt::AlignLeft);
     connect(evidence, &QPushButton::clicked, this, [this, id] {
-        startDetached(addEvidence(id), [](std::exception_ptr) {});
+        startDetached(addEvidence(id), recordIn(area::reportEditor));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/other_work_section.h"
 
+#include "common/failures.h"
 #include "common/timeout.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_form_host.h"
@@ -37,7 +38,7 @@ OtherWorkSection::OtherWorkSection(ReportFormHost &host, QWidget *parent) : Form
     auto *add = Buttons::create(QStringLiteral("Añadir fotos o vídeos"), ButtonStyle::Outlined, IconName::PhotoLibrary, card);
     add->setObjectName(QStringLiteral("addMedia"));
     inside->addWidget(add, 0, Qt::AlignLeft);
-    connect(add, &QPushButton::clicked, this, [this] { startDetached(addMedia(), [](std::exception_ptr) {}); });
+    connect(add, &QPushButton::clicked, this, [this] { startDetached(addMedia(), recordIn(area::reportEditor)); });
 
     m_mediaLayout = new QVBoxLayout;
     m_mediaLayout->setSpacing(4);

@@ -7,7 +7,7 @@
 #include "features/reports/presentation/entry_section.h"
 #include "features/reports/presentation/full_report_page.h"
 #include "features/reports/presentation/report_form.h"
-#include "support/test_env.h"
+#include "support/screen_fixture.h"
 #include "ui/dialog_host.h"
 #include "ui/navigator.h"
 
@@ -22,58 +22,15 @@
 #include <ostream>
 #include <optional>
 
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace zendrel::test {
 
 // A real editor in a real window over a real store in a fresh folder.
-class EditorTest : public ::testing::Test {
+class EditorTest : public ScreenTest {
 protected:
-    void SetUp() override { freshStore(); }
-
-    // A new, empty folder and store, as on another machine.
-    void freshStore()
-    {
-        closeWindow();
-        // The next store operation opens the database of the new folder.
-        await(LocalReportStore::closeForTesting());
-        root.reset();
-        root = std::make_unique<ScopedAppRoot>();
-    }
-
-    void TearDown() override
-    {
-        closeWindow();
-        await(LocalReportStore::closeForTesting());
-        root.reset();
-    }
-
-    void closeWindow()
-    {
-        if (!navigator)
-            return;
-        // Pages and layers first: the navigator follows their destruction while it is whole.
-        for (Page *p : navigator->pages())
-            delete p;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget *layer : navigator->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            delete layer;
-        navigator.reset();
-        page = nullptr;
-    }
-
     // The editor in a window, still loading.
     FullReportPage *create(std::optional<AccessProfile> profile = std::nullopt)
     {
-        closeWindow();
-        navigator = std::make_unique<Navigator>();
-        navigator->resize(1100, 900);
-        page = new FullReportPage(std::move(profile));
-        navigator->setRoot(page);
-        navigator->show();
+        page = show(new FullReportPage(services, std::move(profile)));
         return page;
     }
 
@@ -101,16 +58,6 @@ protected:
     QList<DailyReport> storedReports() { return await(store.loadReports()); }
 
     EntrySection *section(const QString &number) const { return page->form()->entrySection(number); }
-
-    // Clicks as a user would: on a button that is laid out on screen.
-    static void click(QAbstractButton *button)
-    {
-        ASSERT_NE(button, nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
 
     // Adds an entry with the section's add button, as the user would, and returns its card.
     EntryCard *addEntry(const QString &number)
@@ -140,15 +87,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Backspace);
     }
 
-    KitDialog *waitForDialog()
-    {
-        waitUntil([] { return DialogHost::current() != nullptr; });
-        return DialogHost::current();
-    }
-
-    std::unique_ptr<ScopedAppRoot> root;
     LocalReportStore store;
-    std::unique_ptr<Navigator> navigator;
     FullReportPage *page = nullptr;
 };
 

@@ -331,10 +331,9 @@ TEST_F(EditorTest, WorkDatePickerIsBoundedAndSetsTheDayAtMidnight)
 
 TEST_F(EditorTest, PickedMediaAreCopiedUnderNewNamesWithLowerCaseExtensions)
 {
-    ScopedScriptedShell shell;
-    QDir().mkpath(root->path() + "/camera");
-    const QString photo = root->path() + "/camera/IMG.JPG";
-    const QString video = root->path() + "/camera/clip.MP4";
+    QDir().mkpath(appRoot->path() + "/camera");
+    const QString photo = appRoot->path() + "/camera/IMG.JPG";
+    const QString video = appRoot->path() + "/camera/clip.MP4";
     for (const QString &path : {photo, video}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -398,8 +397,7 @@ TEST_F(EditorTest, PickedMediaAreCopiedUnderNewNamesWithLowerCaseExtensions)
 
 TEST_F(EditorTest, IncidentEvidenceGoesIntoTheIncidentFiles)
 {
-    ScopedScriptedShell shell;
-    const QString photo = root->path() + "/daño.PNG";
+    const QString photo = appRoot->path() + "/daño.PNG";
     QFile f(photo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/reports/data/local_report_store.h"
+#include "platform/shell/shell.h"
+
+#include <memory>
+
+namespace zendrel {
+
+class AppUpdateService;
+class AuthService;
+class ProductivityRulesLoader;
+class ReportSyncCoordinator;
+
+// What pages use, built once at start-up and handed to every page. Pages build no services.
+// The backend services are present only when there is a backend (a configured build, or a test
+// that drives the cloud paths); their presence, not the build, decides whether the cloud is used.
+struct AppServices {
+    LocalReportStore store;
+    std::shared_ptr<Shell> shell;
+
+    std::shared_ptr<AuthService> auth;
+    std::shared_ptr<ReportSyncCoordinator> sync;
+    std::shared_ptr<ProductivityRulesLoader> productivityRules;
+    std::shared_ptr<AppUpdateService> updates;
+
+    bool hasBackend() const { return sync != nullptr; }
+};
+
+} // namespace zendrel
