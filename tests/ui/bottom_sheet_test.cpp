@@ -53,6 +53,9 @@ struct DragCase {
     bool closes;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const DragCase &c, std::ostream *os) { *os << c.name; }
+
 class BottomSheetDragTest : public BottomSheetTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(BottomSheetDragTest, DraggingTheHandleResizesOrCloses)

@@ -32,6 +32,9 @@ struct BoundsCase {
     QDate expected;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const BoundsCase &c, std::ostream *os) { *os << c.name; }
+
 class DatePickerBoundsTest : public DatePickerTest, public ::testing::WithParamInterface<BoundsCase> {};
 
 TEST_P(DatePickerBoundsTest, TheChosenDayStaysWithinTheBounds)
@@ -89,6 +92,9 @@ struct RangeCase {
     QList<QDate> taps;
     std::optional<DateRange> expected; // nothing: Save stays disabled
 };
+
+// Cases print by name in test listings.
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
 
 class DateRangePickerTest : public DatePickerTest, public ::testing::WithParamInterface<RangeCase> {};
 

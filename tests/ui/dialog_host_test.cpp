@@ -25,9 +25,13 @@ protected:
 enum class Answer { Confirm, Cancel, Escape, ClickOutside };
 
 struct ConfirmCase {
+    const char *name;
     Answer answer;
     bool expected;
 };
+
+// Cases print by name in test listings.
+void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
 
 class ConfirmTest : public DialogHostTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -66,8 +70,11 @@ TEST_P(ConfirmTest, OnlyTheConfirmingButtonAnswersYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
-                         ::testing::Values(ConfirmCase{Answer::Confirm, true}, ConfirmCase{Answer::Cancel, false},
-                                           ConfirmCase{Answer::Escape, false}, ConfirmCase{Answer::ClickOutside, false}));
+                         ::testing::Values(ConfirmCase{"confirm", Answer::Confirm, true},
+                                           ConfirmCase{"cancel", Answer::Cancel, false},
+                                           ConfirmCase{"escape", Answer::Escape, false},
+                                           ConfirmCase{"click_outside", Answer::ClickOutside, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DialogHostTest, ANonDismissibleDialogIgnoresEscapeAndClicksOutside)
 {

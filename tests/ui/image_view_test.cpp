@@ -156,6 +156,9 @@ struct AddressCase {
     ImageView::State expected;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
+
 class ImageViewAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(ImageViewAddressTest, FetchesAPictureFromAnAddress)

@@ -65,7 +65,27 @@ TEST_F(NavigatorTest, PushAndWaitCompletesWhenThePageIsPopped)
 
 enum class Fate { StaysOnTop, CoveredByAnother, Popped, Replaced, Destroyed };
 
-class PageGuardTest : public KitWindow, public ::testing::WithParamInterface<std::pair<Fate, bool>> {};
+const char *nameOf(Fate fate)
+{
+    switch (fate) {
+    case Fate::StaysOnTop: return "stays_on_top";
+    case Fate::CoveredByAnother: return "covered_by_another";
+    case Fate::Popped: return "popped";
+    case Fate::Replaced: return "replaced";
+    case Fate::Destroyed: return "destroyed";
+    }
+    return "?";
+}
+
+struct FateCase {
+    Fate fate;
+    bool shownAfter;
+};
+
+// Cases print by name in test listings.
+void PrintTo(const FateCase &c, std::ostream *os) { *os << nameOf(c.fate); }
+
+class PageGuardTest : public KitWindow, public ::testing::WithParamInterface<FateCase> {};
 
 TEST_P(PageGuardTest, TellsWhetherThePageIsStillShownAfterAWait)
 {
@@ -99,9 +119,10 @@ TEST_P(PageGuardTest, TellsWhetherThePageIsStillShownAfterAWait)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fates, PageGuardTest,
-                         ::testing::Values(std::pair{Fate::StaysOnTop, true}, std::pair{Fate::CoveredByAnother, true},
-                                           std::pair{Fate::Popped, false}, std::pair{Fate::Replaced, false},
-                                           std::pair{Fate::Destroyed, false}));
+                         ::testing::Values(FateCase{Fate::StaysOnTop, true}, FateCase{Fate::CoveredByAnother, true},
+                                           FateCase{Fate::Popped, false}, FateCase{Fate::Replaced, false},
+                                           FateCase{Fate::Destroyed, false}),
+                         [](const auto &info) { return std::string(nameOf(info.param.fate)); });
 
 TEST_F(NavigatorTest, PoppingAPageClosesTheDialogsOpenedOverIt)
 {

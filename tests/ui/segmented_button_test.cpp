@@ -21,6 +21,9 @@ struct SegmentCase {
     QList<int> signalled;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const SegmentCase &c, std::ostream *os) { *os << c.name; }
+
 class SegmentedButtonTest : public ::testing::TestWithParam<SegmentCase> {};
 
 TEST_P(SegmentedButtonTest, ClicksChangeTheChoice)

@@ -6,6 +6,9 @@
 #include "common/failures.h"
 #include "platform/preferences.h"
 
+#include <QThread>
+
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -101,10 +104,11 @@ std::shared_ptr<Opening> beginOpening()
     return opening;
 }
 
-// Test hook: how many operations may still start before one fails, and with what.
+// Test hook: how many operations may still start before one fails or is held up, and how.
 struct FaultPlan {
     int remaining = -1;
     QString message;
+    std::chrono::milliseconds delay{0};
 } faultPlan;
 
 // Queues `work` behind the opening (if one is needed) at once, before any suspension: the worker
@@ -113,12 +117,14 @@ template<typename F>
 auto perform(F work)
 {
     std::shared_ptr<Opening> opening = beginOpening();
-    std::optional<QString> fault;
+    std::optional<FaultPlan> fault;
     if (faultPlan.remaining >= 0 && faultPlan.remaining-- == 0)
-        fault = faultPlan.message;
+        fault = faultPlan;
     return process().worker.run([opening, fault, job = std::move(work)]() mutable {
-        if (fault)
-            throw StorageError(*fault);
+        if (fault && fault->delay.count() > 0)
+            QThread::msleep(static_cast<unsigned long>(fault->delay.count())); // the worker's own thread: a slow disk, as seen by callers
+        else if (fault)
+            throw StorageError(fault->message);
         if (opening && opening->error)
             std::rethrow_exception(opening->error);
         ReportDatabase *db = process().database.get();
@@ -170,7 +176,12 @@ QString LocalReportStore::databasePath() { return ReportDatabase::defaultPath();
 
 void LocalReportStore::failOperationForTesting(int n, QString message)
 {
-    faultPlan = {n, std::move(message)};
+    faultPlan = {n, std::move(message), {}};
+}
+
+void LocalReportStore::delayOperationForTesting(int n, std::chrono::milliseconds delay)
+{
+    faultPlan = {n, {}, delay};
 }
 
 QCoro::Task<> LocalReportStore::closeForTesting()

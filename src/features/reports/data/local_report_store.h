@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 namespace zendrel {
@@ -43,6 +44,8 @@ public:
     // carrying `message` instead of touching the database; -1 turns the plan off. Tests loop
     // over n to put a store failure at every position of a flow.
     static void failOperationForTesting(int n, QString message = QStringLiteral("Fallo de prueba de la copia local"));
+    // Makes the n-th operation started from now take `delay` longer, as a slow disk would.
+    static void delayOperationForTesting(int n, std::chrono::milliseconds delay);
 };
 
 } // namespace zendrel

@@ -422,3 +422,62 @@ TEST_F(LocalReportStoreTest, OverlappingUnawaitedDraftSavesStoreTheLastEdit)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(LocalReportStoreTest, ADatabaseOfANewerSchemaFailsToOpenAndIsLeftByteForByte)
+{
+    DailyReport first = storedReport(DateTime::local(2026, 1, 1, 8));
+    await(store.saveReport(first));
+    restart();
+    {
+        RawDatabase db = raw();
+        db.exec("PRAGMA user_version = 2");
+        db.exec("PRAGMA journal_mode=DELETE"); // a newer version may keep its file in any journal mode
+    }
+    const QByteArray before = fileBytes(LocalReportStore::databasePath());
+    ASSERT_FALSE(before.isEmpty());
+
+    try {
+        await(store.loadReports());
+        FAIL() << "a newer schema must not open";
+    } catch (const StorageError &e) {
+        EXPECT_TRUE(e.message().contains("versión más nueva")) << e.message().toStdString();
+    }
+    DailyReport second = storedReport(DateTime::local(2026, 1, 2, 8));
+    EXPECT_THROW(await(store.saveDraft(second)), StorageError)
+        << "every later operation is refused too";
+    restart();
+    EXPECT_EQ(fileBytes(LocalReportStore::databasePath()), before);
+}
+
+TEST_F(LocalReportStoreTest, TheFaultHookFailsExactlyTheNthOperation)
+{
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        LocalReportStore::failOperationForTesting(n, QStringLiteral("disco lleno"));
+        std::vector<bool> failed;
+        for (int i = 0; i < 4; ++i) {
+            DailyReport r = storedReport(DateTime::local(2026, 1, 1 + i, 8));
+            try {
+                await(store.saveReport(r));
+                failed.push_back(false);
+            } catch (const StorageError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("disco lleno"));
+                failed.push_back(true);
+            }
+        }
+        std::vector<bool> expected(4, false);
+        expected[std::size_t(n)] = true;
+        EXPECT_EQ(failed, expected);
+        EXPECT_EQ(await(store.loadReports()).size(), 3 * (n + 1));
+    }
+}
+
+} // namespace
