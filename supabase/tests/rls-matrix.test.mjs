@@ -41,6 +41,7 @@ const READS = [
   ['productivity_configurations: inactive', OFFICE, (x) => [`select 1 from public.productivity_configurations where id = $1`, [x.rows.configOff]]],
   ['daily_reports: own crew', ['workerA', ...OFFICE], (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportASent]]],
   ['daily_reports: another crew', OFFICE, (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportBSent]]],
+  ['daily_reports: own crew, deleted', OFFICE, (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportADeleted]]],
   ['media_files: own crew, another uploader', ['workerA', ...OFFICE], (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaA.id]]],
   ['media_files: another crew', OFFICE, (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaB.id]]],
   ['official_measurements', OFFICE, (x) => [`select 1 from public.official_measurements where id = $1`, [x.rows.official]]],
@@ -178,6 +179,8 @@ const UPDATES = [
   ['daily_reports: own crew\'s report returned for correction', ['workerA', ...OFFICE], CALLERS, () => [
     `update public.daily_reports set workers = 7, correction_status = 'corrected', revision = 2 where id = $1`,
     [f.rows.reportARequested]]],
+  ['daily_reports: own crew\'s deleted draft', OFFICE, CALLERS, () => [
+    `update public.daily_reports set workers = 7 where id = $1`, [f.rows.reportADeleted]]],
   ['daily_reports: another crew\'s report', OFFICE, CALLERS, () => [
     `update public.daily_reports set workers = 7 where id = $1`, [f.rows.reportBSent]]],
   ['daily_reports: moving own draft to another crew', OFFICE, ['workerA', 'office'], () => [
