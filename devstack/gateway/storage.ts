@@ -34,10 +34,29 @@ function storageErrorResponse(e: unknown): Response {
 const noSuchKey = () => new StorageError("404", "NoSuchKey", "not_found", "Object not found");
 const noSuchBucket = () => new StorageError("404", "NoSuchBucket", "Bucket not found", "Bucket not found");
 
-function objectName(segs: string[]): string {
-  const name = segs.join("/");
-  if (!name || segs.some((s) => s === "" || s === "." || s === "..") || /[\u0000-\u001f\u007f]/.test(name)) {
-    throw new StorageError("400", "InvalidKey", "Invalid Input", `Invalid key: ${name}`);
+const invalidKey = (name: string) => new StorageError("400", "InvalidKey", "Invalid Input", `Invalid key: ${name}`);
+
+function hasControlCharacter(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x20 || code === 0x7f) return true;
+  }
+  return false;
+}
+
+// The object name is the rest of the request path, decoded as a whole and only then checked, so
+// that an escaped "/" ("..%2F..") or "." is judged like a plain one.
+function objectName(parts: string[]): string {
+  const raw = parts.join("/");
+  let name: string;
+  try {
+    name = decodeURIComponent(raw);
+  } catch {
+    throw invalidKey(raw);
+  }
+  if (!name || name.split("/").some((s) => s === "" || s === "." || s === "..") || name.includes("\\") ||
+      hasControlCharacter(name)) {
+    throw invalidKey(name);
   }
   return name;
 }
@@ -261,7 +280,9 @@ async function list(caller: Caller, bucketId: string, body: Record<string, any>)
 export async function handleStorage(req: Request, url: URL, path: string): Promise<Response> {
   if (req.method === "OPTIONS") return new Response(null, { status: 204, headers: corsHeaders });
   try {
-    const segs = path.split("/").filter((s) => s !== "").map((s) => {
+    // Route words and bucket ids are single segments; object names are read from the raw parts.
+    const parts = path.replace(/^\/+/, "").split("/");
+    const segs = parts.map((s) => {
       try {
         return decodeURIComponent(s);
       } catch {
@@ -270,12 +291,12 @@ export async function handleStorage(req: Request, url: URL, path: string): Promi
     });
     const m = req.method;
     if (segs[0] === "object" && segs[1] === "sign" && m === "GET" && segs.length >= 4) {
-      return await signedDownload(req, url, segs[2], objectName(segs.slice(3)));
+      return await signedDownload(req, url, segs[2], objectName(parts.slice(3)));
     }
     if (segs[0] === "object" && segs[1] === "public" && (m === "GET" || m === "HEAD") && segs.length >= 4) {
       const bucket = await bucketOf(segs[2]);
       if (!bucket.public) throw noSuchBucket();
-      return serveBytes(req, url, await adminObject(segs[2], objectName(segs.slice(3))));
+      return serveBytes(req, url, await adminObject(segs[2], objectName(parts.slice(3))));
     }
     const caller = await resolveCaller(req, url);
     if (segs[0] === "bucket" && m === "GET") {
@@ -294,18 +315,18 @@ export async function handleStorage(req: Request, url: URL, path: string): Promi
         if (!Array.isArray(body.paths)) throw new StorageError("400", "InvalidRequest", "Invalid Input", "body/paths must be an array");
         return json(200, await sign(caller, segs[2], body.paths.map(String), expiresIn));
       }
-      const [one] = await sign(caller, segs[2], [objectName(segs.slice(3))], expiresIn);
+      const [one] = await sign(caller, segs[2], [objectName(parts.slice(3))], expiresIn);
       if (!one.signedURL) throw noSuchKey();
       return json(200, { signedURL: one.signedURL });
     }
     if (segs[1] === "list" && m === "POST" && segs.length === 3) return await list(caller, segs[2], await bodyObject(req));
     if (segs[1] === "authenticated" && (m === "GET" || m === "HEAD") && segs.length >= 4) {
-      return await download(req, url, caller, segs[2], objectName(segs.slice(3)));
+      return await download(req, url, caller, segs[2], objectName(parts.slice(3)));
     }
     if (m === "DELETE" && segs.length === 2) return await removeMany(caller, segs[1], (await bodyObject(req)).prefixes);
     if (segs.length < 3) throw new StorageError("404", "NotFound", "Not Found", "Route not found");
     const bucketId = segs[1];
-    const name = objectName(segs.slice(2));
+    const name = objectName(parts.slice(2));
     if (m === "GET" || m === "HEAD") return await download(req, url, caller, bucketId, name);
     if (m === "POST") return await upload(req, caller, bucketId, name, (req.headers.get("x-upsert") ?? "").toLowerCase() === "true");
     if (m === "PUT") return await upload(req, caller, bucketId, name, true);

@@ -44,6 +44,7 @@ const READS = [
   ['daily_reports: own crew, deleted', OFFICE, (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportADeleted]]],
   ['media_files: own crew, another uploader', ['workerA', ...OFFICE], (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaA.id]]],
   ['media_files: another crew', OFFICE, (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaB.id]]],
+  ['media_files: own upload to a deleted report', OFFICE, (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaADeleted.id]]],
   ['official_measurements', OFFICE, (x) => [`select 1 from public.official_measurements where id = $1`, [x.rows.official]]],
   ['official_measurement_documents', OFFICE, (x) => [`select 1 from public.official_measurement_documents where id = $1`, [x.rows.document]]],
   ['official_measurement_lines', OFFICE, (x) => [`select 1 from public.official_measurement_lines where id = $1`, [x.rows.line]]],
@@ -54,6 +55,7 @@ const READS = [
   ['daily_productivity_snapshots', OFFICE, (x) => [`select 1 from public.daily_productivity_snapshots where crew_key = $1`, [x.crews.A.code]]],
   ['storage report-media: own crew\'s file', ['workerA', ...OFFICE], (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaA.path]]],
   ['storage report-media: another crew\'s file', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaB.path]]],
+  ['storage report-media: own file of a deleted report', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaADeleted.path]]],
   ['storage official-documents', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'official-documents' and name = $1`, [x.rows.documentPath]]],
 ];
 
@@ -107,6 +109,10 @@ const INSERTS = [
     `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
      values ($1, $2, 'report', $3, 'a.jpg')`,
     [f.rows.reportBSent, uid(who), `${uid(who)}/${f.rows.reportBSent}/report/${randomUUID()}.jpg`]]],
+  ['media_files: own crew\'s deleted report', OFFICE, ['workerA', 'office'], (who) => [
+    `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
+     values ($1, $2, 'report', $3, 'a.jpg')`,
+    [f.rows.reportADeleted, uid(who), `${uid(who)}/${f.rows.reportADeleted}/report/${randomUUID()}.jpg`]]],
   ['media_files: another user\'s folder', [], ['workerA'], (who) => [
     `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
      values ($1, $2, 'report', $3, 'a.jpg')`,
