@@ -136,7 +136,7 @@ const INSERTS = [
   ['technical_events: as another user', [], ['workerA'], () => [
     `insert into public.technical_events (area, severity, message, user_id) values ('report_sync', 'error', 'x', $1)`,
     [f.users.workerB.id]]],
-  ['app_versions', [], CALLERS, () => [
+  ['app_versions', OFFICE, CALLERS, () => [
     `insert into public.app_versions (version_name, build_number, download_url) values ('99', 99, 'https://x.invalid')`, []]],
   ['daily_productivity_snapshots', [], CALLERS, () => [
     `insert into public.daily_productivity_snapshots (crew_key, work_date, report_count, normal_report_count, total_meters,
@@ -204,7 +204,7 @@ const UPDATES = [
     `update public.official_measurement_lines set quantity = 3 where id = $1`, [f.rows.line]]],
   ['audit_logs', [], CALLERS, () => [`update public.audit_logs set action = 'forged' where id = $1`, [f.rows.audit]]],
   ['technical_events', [], CALLERS, () => [`update public.technical_events set message = 'forged' where id = $1`, [f.rows.event]]],
-  ['app_versions', [], CALLERS, () => [`update public.app_versions set mandatory = true where id = $1`, [f.rows.versionOn]]],
+  ['app_versions', OFFICE, CALLERS, () => [`update public.app_versions set mandatory = true where id = $1`, [f.rows.versionOn]]],
   ['daily_productivity_snapshots', [], CALLERS, () => [
     `update public.daily_productivity_snapshots set light = 'verde' where crew_key = $1`, [f.crews.A.code]]],
   ['storage report-media: another uploader\'s file', OFFICE, CALLERS, () => [
