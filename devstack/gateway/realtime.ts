@@ -1,7 +1,7 @@
 // /realtime/v1/websocket: the Phoenix channel protocol of the hosted realtime service, limited to
 // postgres_changes. Changes come from the capture trigger (devstack/sql/stack.sql) through NOTIFY;
 // each goes only to subscribers whose role may select the row and whose filter it passes.
-import pg from "npm:pg";
+import pg from "pg";
 import { admin, asCaller, type Caller, CallerError, config, json, keyRole, quoteIdent as q, verifyJwt } from "./common.ts";
 import { cache } from "./schema.ts";
 
@@ -81,10 +81,18 @@ async function callerFor(s: Socket, token: unknown): Promise<Caller> {
   }
 }
 
-async function join(s: Socket, joinRef: string | null, ref: string | null, topic: string, payload: Record<string, any>) {
+/** The parts of a client frame's payload that joins and token updates read. */
+interface ClientPayload {
+  access_token?: unknown;
+  user_token?: unknown;
+  config?: { postgres_changes?: unknown };
+}
+
+async function join(s: Socket, joinRef: string | null, ref: string | null, topic: string, payload: ClientPayload | null) {
   try {
     const caller = await callerFor(s, payload?.access_token ?? payload?.user_token);
-    const requested: Record<string, any>[] = Array.isArray(payload?.config?.postgres_changes) ? payload.config.postgres_changes : [];
+    const changes = payload?.config?.postgres_changes;
+    const requested: Record<string, unknown>[] = Array.isArray(changes) ? changes : [];
     const taken = new Set<number>();
     const bindings: Binding[] = [];
     const response: Record<string, unknown>[] = [];
@@ -115,7 +123,7 @@ async function join(s: Socket, joinRef: string | null, ref: string | null, topic
 }
 
 async function onMessage(s: Socket, raw: string) {
-  let joinRef: string | null, ref: string | null, topic: string, event: string, payload: any;
+  let joinRef: string | null, ref: string | null, topic: string, event: string, payload: ClientPayload | null;
   try {
     const m = JSON.parse(raw);
     if (Array.isArray(m)) [joinRef, ref, topic, event, payload] = m;

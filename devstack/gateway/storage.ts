@@ -1,7 +1,7 @@
 // /storage/v1: objects in private buckets, row-level security on storage.objects deciding who may
 // write and read, and signed URLs that serve the bytes without a session.
 import { createHash } from "node:crypto";
-import type pg from "npm:pg";
+import type pg from "pg";
 import { admin, asCaller, type Caller, CallerError, corsHeaders, json, resolveCaller, signJwt, verifyJwt } from "./common.ts";
 
 class StorageError extends Error {
@@ -134,7 +134,14 @@ async function upload(req: Request, caller: Caller, bucketId: string, name: stri
   return json(200, { Id: id, Key: `${bucketId}/${name}` });
 }
 
-function serveBytes(req: Request, url: URL, row: { metadata: Record<string, any>; data: Uint8Array; updated_at: string }): Response {
+/** What an upload stores in storage.objects.metadata and a download answers with. */
+interface ObjectMetadata {
+  mimetype?: string;
+  cacheControl?: string;
+  eTag?: string;
+}
+
+function serveBytes(req: Request, url: URL, row: { metadata: ObjectMetadata | null; data: Uint8Array<ArrayBuffer>; updated_at: string }): Response {
   const meta = row.metadata ?? {};
   const headers: Record<string, string> = {
     ...corsHeaders,
@@ -220,7 +227,7 @@ function expiresInOf(body: Record<string, unknown>): number {
   return v;
 }
 
-async function bodyObject(req: Request): Promise<Record<string, any>> {
+async function bodyObject(req: Request): Promise<Record<string, unknown>> {
   try {
     const v = await req.json();
     if (v && typeof v === "object" && !Array.isArray(v)) return v;
@@ -244,11 +251,11 @@ async function removeMany(caller: Caller, bucketId: string, prefixes: unknown): 
   return json(200, rows);
 }
 
-async function list(caller: Caller, bucketId: string, body: Record<string, any>): Promise<Response> {
+async function list(caller: Caller, bucketId: string, body: Record<string, unknown>): Promise<Response> {
   await bucketOf(bucketId);
   const prefix = typeof body.prefix === "string" ? body.prefix.replace(/^\/+|\/+$/g, "") : "";
-  const limit = Number.isInteger(body.limit) ? body.limit : 100;
-  const offset = Number.isInteger(body.offset) ? body.offset : 0;
+  const limit = typeof body.limit === "number" && Number.isInteger(body.limit) ? body.limit : 100;
+  const offset = typeof body.offset === "number" && Number.isInteger(body.offset) ? body.offset : 0;
   const search = typeof body.search === "string" ? body.search : "";
   const rows = await asCaller(caller, true, async (c) => {
     const r = await c.query(
