@@ -1,5 +1,5 @@
 // /auth/v1: GoTrue's password sign-in, refresh-token rotation, user, logout and the admin user API.
-import type pg from "npm:pg";
+import type pg from "pg";
 import { admin, bearer, CallerError, config, constantTimeEqual, corsHeaders, json, keyRole, signJwt, verifyJwt } from "./common.ts";
 
 const API_VERSION = "2024-01-01";
@@ -47,7 +47,22 @@ const USER_COLUMNS = `id, aud, role, email, encrypted_password,
   to_json(last_sign_in_at) #>> '{}' as last_sign_in_at,
   to_json(created_at) #>> '{}' as created_at, to_json(updated_at) #>> '{}' as updated_at`;
 
-type UserRow = Record<string, any>;
+/** A row of USER_COLUMNS: times as ISO text, metadata as stored. */
+interface UserRow {
+  id: string;
+  aud: string;
+  role: string;
+  email: string | null;
+  encrypted_password: string | null;
+  email_confirmed_at: string | null;
+  raw_app_meta_data: Record<string, unknown> | null;
+  raw_user_meta_data: Record<string, unknown> | null;
+  banned_until: string | null;
+  banned: boolean;
+  last_sign_in_at: string | null;
+  created_at: string;
+  updated_at: string;
+}
 
 function userJson(u: UserRow) {
   const out: Record<string, unknown> = {
@@ -89,7 +104,7 @@ function randomToken(bytes = 30): string {
   return btoa(String.fromCharCode(...b)).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
-async function readJson(req: Request): Promise<Record<string, any>> {
+async function readJson(req: Request): Promise<Record<string, unknown>> {
   const text = await req.text();
   if (!text.trim()) return {};
   try {
@@ -217,7 +232,7 @@ async function refreshGrant(req: Request) {
 }
 
 interface UserAuth {
-  claims: Record<string, any>;
+  claims: Record<string, unknown>;
   user: UserRow;
   sessionId: string;
 }
@@ -225,7 +240,7 @@ interface UserAuth {
 async function requireUser(req: Request): Promise<UserAuth> {
   const token = bearer(req);
   if (!token || keyRole(token)) throw new AuthError(401, "no_authorization", "This endpoint requires a Bearer token");
-  let claims: Record<string, any>;
+  let claims: Record<string, unknown>;
   try {
     claims = await verifyJwt(token);
   } catch (e) {
@@ -243,7 +258,7 @@ async function requireUser(req: Request): Promise<UserAuth> {
   return { claims, user, sessionId: sid };
 }
 
-function mergeMeta(base: Record<string, unknown>, patch: unknown): Record<string, unknown> {
+function mergeMeta(base: Record<string, unknown> | null, patch: unknown): Record<string, unknown> {
   const out = { ...(base ?? {}) };
   if (patch && typeof patch === "object" && !Array.isArray(patch)) {
     for (const [k, v] of Object.entries(patch)) {

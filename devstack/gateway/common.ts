@@ -1,6 +1,6 @@
 // Configuration, database pools, keys and JWTs shared by every service of the gateway.
-import pg from "npm:pg";
-import * as jose from "npm:jose";
+import pg from "pg";
+import * as jose from "jose";
 
 function required(name: string): string {
   const v = Deno.env.get(name);

@@ -1,6 +1,6 @@
 // The local stack's gateway: one process serving the hosted project's HTTP and WebSocket surface
 // over TLS on 127.0.0.1, on top of the stack's PostgreSQL. Started and stopped by scripts/devstack.
-import pg from "npm:pg";
+import pg from "pg";
 import { handleAuth } from "./auth.ts";
 import { bearer, config, constantTimeEqual, json } from "./common.ts";
 import { addFault, clearFaults, FaultError, listFaults, removeFault } from "./faults.ts";

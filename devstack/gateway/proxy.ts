@@ -15,7 +15,7 @@ function indexOfHeadEnd(buf: Uint8Array): number {
   return -1;
 }
 
-function concat(a: Uint8Array, b: Uint8Array): Uint8Array {
+function concat(a: Uint8Array, b: Uint8Array): Uint8Array<ArrayBuffer> {
   const out = new Uint8Array(a.length + b.length);
   out.set(a, 0);
   out.set(b, a.length);
@@ -154,7 +154,7 @@ class Connection {
       return "gone";
     })();
     const limit = ms ?? 10 * 60 * 1000;
-    let timer = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const timeout = new Promise<string>((r) => (timer = setTimeout(() => r("time"), limit)));
     const outcome = await Promise.race([gone, timeout]);
     clearTimeout(timer);

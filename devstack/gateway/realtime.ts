@@ -1,7 +1,7 @@
 // /realtime/v1/websocket: the Phoenix channel protocol of the hosted realtime service, limited to
 // postgres_changes. Changes come from the capture trigger (devstack/sql/stack.sql) through NOTIFY;
 // each goes only to subscribers whose role may select the row and whose filter it passes.
-import pg from "npm:pg";
+import pg from "pg";
 import { admin, asCaller, type Caller, CallerError, config, json, keyRole, quoteIdent as q, verifyJwt } from "./common.ts";
 import { cache } from "./schema.ts";
 
@@ -81,10 +81,18 @@ async function callerFor(s: Socket, token: unknown): Promise<Caller> {
   }
 }
 
-async function join(s: Socket, joinRef: string | null, ref: string | null, topic: string, payload: Record<string, any>) {
+/** The parts of a client frame's payload that joins and token updates read. */
+interface ClientPayload {
+  access_token?: unknown;
+  user_token?: unknown;
+  config?: { postgres_changes?: unknown };
+}
+
+async function join(s: Socket, joinRef: string | null, ref: string | null, topic: string, payload: ClientPayload | null) {
   try {
     const caller = await callerFor(s, payload?.access_token ?? payload?.user_token);
-    const requested: Record<string, any>[] = Array.isArray(payload?.config?.postgres_changes) ? payload.config.postgres_changes : [];
+    const changes = payload?.config?.postgres_changes;
+    const requested: Record<string, unknown>[] = Array.isArray(changes) ? changes : [];
     const taken = new Set<number>();
     const bindings: Binding[] = [];
     const response: Record<string, unknown>[] = [];
@@ -115,7 +123,7 @@ async function join(s: Socket, joinRef: string | null, ref: string | null, topic
 }
 
 async function onMessage(s: Socket, raw: string) {
-  let joinRef: string | null, ref: string | null, topic: string, event: string, payload: any;
+  let joinRef: string | null, ref: string | null, topic: string, event: string, payload: ClientPayload | null;
   try {
     const m = JSON.parse(raw);
     if (Array.isArray(m)) [joinRef, ref, topic, event, payload] = m;
@@ -197,13 +205,42 @@ function passes(filter: Binding["filter"], record: Record<string, unknown> | nul
   return false;
 }
 
-async function visible(caller: Caller, table: string, pk: string[], record: Record<string, unknown>): Promise<boolean> {
-  if (pk.length === 0) return caller.role === "service_role";
+// Whether the caller's role may select the row as it was in the change. The table may hold
+// another version by now (a row inserted for one crew and moved to another at once), so the
+// table's select policies are evaluated against the captured row, combined as PostgreSQL combines
+// them: at least one permissive policy and every restrictive one.
+async function visible(caller: Caller, table: string, record: Record<string, unknown>): Promise<boolean> {
   try {
     return await asCaller(caller, true, async (c) => {
-      const where = pk.map((col, i) => `${q(col)} = $${i + 1}`).join(" and ");
-      const r = await c.query(`select 1 from public.${q(table)} where ${where}`, pk.map((col) => text(record[col])));
-      return (r.rowCount ?? 0) > 0;
+      const rules = await c.query(
+        `select c.relrowsecurity as rls,
+                has_table_privilege(current_user, c.oid, 'SELECT') as granted,
+                (select r.rolbypassrls from pg_roles r where r.rolname = current_user) as bypass,
+                coalesce(array_agg(coalesce(pg_get_expr(p.polqual, p.polrelid), 'true'))
+                           filter (where p.polpermissive), '{}') as permissive,
+                coalesce(array_agg(coalesce(pg_get_expr(p.polqual, p.polrelid), 'true'))
+                           filter (where not p.polpermissive), '{}') as restrictive
+           from pg_class c
+           left join pg_policy p on p.polrelid = c.oid and p.polcmd in ('r', '*')
+                and (p.polroles = '{0}' or exists (select 1 from unnest(p.polroles) member_of
+                                                    where pg_has_role(current_user, member_of, 'MEMBER')))
+          where c.oid = $1::regclass
+          group by c.oid, c.relrowsecurity`,
+        [`public.${q(table)}`],
+      );
+      const r = rules.rows[0];
+      if (!r?.granted) return false;
+      if (!r.rls || r.bypass) return true;
+      if (r.permissive.length === 0) return false;
+      const condition = [`(${r.permissive.map((e: string) => `(${e})`).join(" or ")})`,
+        ...r.restrictive.map((e: string) => `(${e})`)].join(" and ");
+      // Aliased as the table itself, so that the policies' column references resolve to the row.
+      const check = await c.query(
+        `select exists (select 1 from jsonb_populate_record(null::public.${q(table)}, $1) as ${q(table)}
+                         where ${condition}) as visible`,
+        [record],
+      );
+      return check.rows[0]?.visible === true;
     });
   } catch {
     return false;
@@ -244,8 +281,15 @@ async function dispatch(changeId: number) {
         (ch.type === "DELETE" || passes(b.filter, ch.record))
       ).map((b) => b.id);
       if (ids.length === 0) continue;
-      if (ch.type !== "DELETE" && !(await visible(channel.caller, table.name, table.primaryKey, ch.record))) continue;
-      send(s, null, null, channel.topic, "postgres_changes", { ids, data });
+      let payload = data;
+      if (ch.type !== "DELETE") {
+        if (!(await visible(channel.caller, table.name, ch.record))) continue;
+        // An update's old values go only to those who could see the row before it too.
+        if (ch.type === "UPDATE" && table.replicaFull && !(await visible(channel.caller, table.name, ch.old_record))) {
+          payload = { ...data, old_record: Object.fromEntries(table.primaryKey.map((k) => [k, ch.old_record[k]])) };
+        }
+      }
+      send(s, null, null, channel.topic, "postgres_changes", { ids, data: payload });
     }
   }
 }

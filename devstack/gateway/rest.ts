@@ -1,6 +1,6 @@
 // /rest/v1: the part of PostgREST that the application and supabase-js use. Identifiers from the
 // URL are looked up in the schema cache and quoted; values only ever travel as parameters.
-import type pg from "npm:pg";
+import type pg from "pg";
 import { asCaller, type Caller, CallerError, corsHeaders, empty, json, quoteIdent as q, resolveCaller } from "./common.ts";
 import { cache, type Fn, type Table } from "./schema.ts";
 

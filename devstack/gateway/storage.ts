@@ -1,7 +1,7 @@
 // /storage/v1: objects in private buckets, row-level security on storage.objects deciding who may
 // write and read, and signed URLs that serve the bytes without a session.
 import { createHash } from "node:crypto";
-import type pg from "npm:pg";
+import type pg from "pg";
 import { admin, asCaller, type Caller, CallerError, corsHeaders, json, resolveCaller, signJwt, verifyJwt } from "./common.ts";
 
 class StorageError extends Error {
@@ -34,10 +34,29 @@ function storageErrorResponse(e: unknown): Response {
 const noSuchKey = () => new StorageError("404", "NoSuchKey", "not_found", "Object not found");
 const noSuchBucket = () => new StorageError("404", "NoSuchBucket", "Bucket not found", "Bucket not found");
 
-function objectName(segs: string[]): string {
-  const name = segs.join("/");
-  if (!name || segs.some((s) => s === "" || s === "." || s === "..") || /[\u0000-\u001f\u007f]/.test(name)) {
-    throw new StorageError("400", "InvalidKey", "Invalid Input", `Invalid key: ${name}`);
+const invalidKey = (name: string) => new StorageError("400", "InvalidKey", "Invalid Input", `Invalid key: ${name}`);
+
+function hasControlCharacter(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x20 || code === 0x7f) return true;
+  }
+  return false;
+}
+
+// The object name is the rest of the request path, decoded as a whole and only then checked, so
+// that an escaped "/" ("..%2F..") or "." is judged like a plain one.
+function objectName(parts: string[]): string {
+  const raw = parts.join("/");
+  let name: string;
+  try {
+    name = decodeURIComponent(raw);
+  } catch {
+    throw invalidKey(raw);
+  }
+  if (!name || name.split("/").some((s) => s === "" || s === "." || s === "..") || name.includes("\\") ||
+      hasControlCharacter(name)) {
+    throw invalidKey(name);
   }
   return name;
 }
@@ -115,7 +134,14 @@ async function upload(req: Request, caller: Caller, bucketId: string, name: stri
   return json(200, { Id: id, Key: `${bucketId}/${name}` });
 }
 
-function serveBytes(req: Request, url: URL, row: { metadata: Record<string, any>; data: Uint8Array; updated_at: string }): Response {
+/** What an upload stores in storage.objects.metadata and a download answers with. */
+interface ObjectMetadata {
+  mimetype?: string;
+  cacheControl?: string;
+  eTag?: string;
+}
+
+function serveBytes(req: Request, url: URL, row: { metadata: ObjectMetadata | null; data: Uint8Array<ArrayBuffer>; updated_at: string }): Response {
   const meta = row.metadata ?? {};
   const headers: Record<string, string> = {
     ...corsHeaders,
@@ -201,7 +227,7 @@ function expiresInOf(body: Record<string, unknown>): number {
   return v;
 }
 
-async function bodyObject(req: Request): Promise<Record<string, any>> {
+async function bodyObject(req: Request): Promise<Record<string, unknown>> {
   try {
     const v = await req.json();
     if (v && typeof v === "object" && !Array.isArray(v)) return v;
@@ -225,11 +251,11 @@ async function removeMany(caller: Caller, bucketId: string, prefixes: unknown): 
   return json(200, rows);
 }
 
-async function list(caller: Caller, bucketId: string, body: Record<string, any>): Promise<Response> {
+async function list(caller: Caller, bucketId: string, body: Record<string, unknown>): Promise<Response> {
   await bucketOf(bucketId);
   const prefix = typeof body.prefix === "string" ? body.prefix.replace(/^\/+|\/+$/g, "") : "";
-  const limit = Number.isInteger(body.limit) ? body.limit : 100;
-  const offset = Number.isInteger(body.offset) ? body.offset : 0;
+  const limit = typeof body.limit === "number" && Number.isInteger(body.limit) ? body.limit : 100;
+  const offset = typeof body.offset === "number" && Number.isInteger(body.offset) ? body.offset : 0;
   const search = typeof body.search === "string" ? body.search : "";
   const rows = await asCaller(caller, true, async (c) => {
     const r = await c.query(
@@ -261,7 +287,9 @@ async function list(caller: Caller, bucketId: string, body: Record<string, any>)
 export async function handleStorage(req: Request, url: URL, path: string): Promise<Response> {
   if (req.method === "OPTIONS") return new Response(null, { status: 204, headers: corsHeaders });
   try {
-    const segs = path.split("/").filter((s) => s !== "").map((s) => {
+    // Route words and bucket ids are single segments; object names are read from the raw parts.
+    const parts = path.replace(/^\/+/, "").split("/");
+    const segs = parts.map((s) => {
       try {
         return decodeURIComponent(s);
       } catch {
@@ -270,12 +298,12 @@ export async function handleStorage(req: Request, url: URL, path: string): Promi
     });
     const m = req.method;
     if (segs[0] === "object" && segs[1] === "sign" && m === "GET" && segs.length >= 4) {
-      return await signedDownload(req, url, segs[2], objectName(segs.slice(3)));
+      return await signedDownload(req, url, segs[2], objectName(parts.slice(3)));
     }
     if (segs[0] === "object" && segs[1] === "public" && (m === "GET" || m === "HEAD") && segs.length >= 4) {
       const bucket = await bucketOf(segs[2]);
       if (!bucket.public) throw noSuchBucket();
-      return serveBytes(req, url, await adminObject(segs[2], objectName(segs.slice(3))));
+      return serveBytes(req, url, await adminObject(segs[2], objectName(parts.slice(3))));
     }
     const caller = await resolveCaller(req, url);
     if (segs[0] === "bucket" && m === "GET") {
@@ -294,18 +322,18 @@ export async function handleStorage(req: Request, url: URL, path: string): Promi
         if (!Array.isArray(body.paths)) throw new StorageError("400", "InvalidRequest", "Invalid Input", "body/paths must be an array");
         return json(200, await sign(caller, segs[2], body.paths.map(String), expiresIn));
       }
-      const [one] = await sign(caller, segs[2], [objectName(segs.slice(3))], expiresIn);
+      const [one] = await sign(caller, segs[2], [objectName(parts.slice(3))], expiresIn);
       if (!one.signedURL) throw noSuchKey();
       return json(200, { signedURL: one.signedURL });
     }
     if (segs[1] === "list" && m === "POST" && segs.length === 3) return await list(caller, segs[2], await bodyObject(req));
     if (segs[1] === "authenticated" && (m === "GET" || m === "HEAD") && segs.length >= 4) {
-      return await download(req, url, caller, segs[2], objectName(segs.slice(3)));
+      return await download(req, url, caller, segs[2], objectName(parts.slice(3)));
     }
     if (m === "DELETE" && segs.length === 2) return await removeMany(caller, segs[1], (await bodyObject(req)).prefixes);
     if (segs.length < 3) throw new StorageError("404", "NotFound", "Not Found", "Route not found");
     const bucketId = segs[1];
-    const name = objectName(segs.slice(2));
+    const name = objectName(parts.slice(2));
     if (m === "GET" || m === "HEAD") return await download(req, url, caller, bucketId, name);
     if (m === "POST") return await upload(req, caller, bucketId, name, (req.headers.get("x-upsert") ?? "").toLowerCase() === "true");
     if (m === "PUT") return await upload(req, caller, bucketId, name, true);

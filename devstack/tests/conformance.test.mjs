@@ -275,7 +275,7 @@ test('storage: upload, overwrite, download and signed URLs under the bucket poli
   const worker = users.workerA.client;
   const row = reportRow(crews.A, users.workerA.id);
   assert.equal((await worker.from('daily_reports').insert(row)).error, null);
-  const path = `${users.workerA.id}/${row.id}/report/foto 1.jpg`;
+  const path = `${users.workerA.id}/${row.id}/report/foto_1.jpg`;
   const bucket = worker.storage.from('report-media');
 
   await t.test('upload stores the bytes; a second upload without overwrite is a duplicate', async () => {
@@ -312,7 +312,7 @@ test('storage: upload, overwrite, download and signed URLs under the bucket poli
     const res = await fetch(data.signedUrl);
     assert.equal(res.status, 200);
     assert.equal(await res.text(), 'second');
-    const tampered = await fetch(data.signedUrl.replace('foto%201.jpg', 'other.jpg'));
+    const tampered = await fetch(data.signedUrl.replace('foto_1.jpg', 'other.jpg'));
     assert.equal(tampered.status, 400);
     assert.equal((await tampered.json()).code, 'InvalidSignature');
     const broken = await fetch(data.signedUrl.replace(/token=[^&]+/, 'token=abc'));

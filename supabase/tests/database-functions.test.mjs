@@ -99,9 +99,12 @@ const LINES = [
 test('validate_official_measurement stores the lines and keeps the linked reports in step', async () => {
   await db.as(f.users.office, async (c) => {
     const reports = { r1: await insertReport(c), r2: await insertReport(c), r3: await insertReport(c) };
-    // r3 was linked by an earlier validation and is no longer linked by this one.
+    // r3 was linked by an earlier validation and is no longer linked by this one (only the server
+    // writes those columns, so the link is made as the database's owner).
+    await asAdminOfDatabase(c);
     await c.query(`update public.daily_reports set official_measurement_id = $1, official_reference = 'viejo',
                    validated_productive_meters = 9 where id = $2`, [f.rows.official, reports.r3]);
+    await c.query('set local role authenticated');
     const items = LINES.map(([description, category, unit, quantity, link], i) => ({
       id: randomUUID(), daily_report_id: link ? reports[link] : null, category, description,
       surface: i === 0 ? 'Asfalto' : null, zone: null, quantity, unit, people: null, hours: null, sort_order: i,
@@ -199,7 +202,7 @@ const GUARDED = [
   ['office', 'writes official metres and a correction',
     `update public.daily_reports set validated_productive_meters = 7, official_measurement_id = $3,
        correction_status = 'requested', correction_reason = 'motivo', updated_at = '2000-01-01' where id = $1 and $2::uuid is not null`,
-    { deleted: false, created_by: 'workerA2', validated: 7, official: 'official', correction_status: 'requested', correction_reason: 'motivo' }],
+    { deleted: false, created_by: 'workerA2', validated: null, official: null, correction_status: 'requested', correction_reason: 'motivo' }],
 ];
 
 test('columns the server keeps in daily_reports', async (t) => {
@@ -261,6 +264,7 @@ test('daily productivity snapshots follow the sent reports of each crew and day'
       const early = await insertReport(c, { crew: f.crews.B, provisional: 100, red: 50, green: 90, submittedAt: '2026-04-01T08:00:00Z' });
       await insertReport(c, { crew: f.crews.B, provisional: 0, red: 80, green: 200, submittedAt: '2026-04-01T10:00:00Z' });
       assert.equal((await snapshot(c, '2026-04-01')).light, 'amarillo');
+      await asAdminOfDatabase(c);
       await c.query('update public.daily_reports set validated_productive_meters = 0 where id = $1', [early]);
       assert.equal((await snapshot(c, '2026-04-01')).light, 'rojo');
     });

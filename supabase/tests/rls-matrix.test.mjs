@@ -41,8 +41,10 @@ const READS = [
   ['productivity_configurations: inactive', OFFICE, (x) => [`select 1 from public.productivity_configurations where id = $1`, [x.rows.configOff]]],
   ['daily_reports: own crew', ['workerA', ...OFFICE], (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportASent]]],
   ['daily_reports: another crew', OFFICE, (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportBSent]]],
+  ['daily_reports: own crew, deleted', OFFICE, (x) => [`select 1 from public.daily_reports where id = $1`, [x.rows.reportADeleted]]],
   ['media_files: own crew, another uploader', ['workerA', ...OFFICE], (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaA.id]]],
   ['media_files: another crew', OFFICE, (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaB.id]]],
+  ['media_files: own upload to a deleted report', OFFICE, (x) => [`select 1 from public.media_files where id = $1`, [x.rows.mediaADeleted.id]]],
   ['official_measurements', OFFICE, (x) => [`select 1 from public.official_measurements where id = $1`, [x.rows.official]]],
   ['official_measurement_documents', OFFICE, (x) => [`select 1 from public.official_measurement_documents where id = $1`, [x.rows.document]]],
   ['official_measurement_lines', OFFICE, (x) => [`select 1 from public.official_measurement_lines where id = $1`, [x.rows.line]]],
@@ -53,6 +55,7 @@ const READS = [
   ['daily_productivity_snapshots', OFFICE, (x) => [`select 1 from public.daily_productivity_snapshots where crew_key = $1`, [x.crews.A.code]]],
   ['storage report-media: own crew\'s file', ['workerA', ...OFFICE], (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaA.path]]],
   ['storage report-media: another crew\'s file', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaB.path]]],
+  ['storage report-media: own file of a deleted report', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'report-media' and name = $1`, [x.rows.mediaADeleted.path]]],
   ['storage official-documents', OFFICE, (x) => [`select 1 from storage.objects where bucket_id = 'official-documents' and name = $1`, [x.rows.documentPath]]],
 ];
 
@@ -106,6 +109,10 @@ const INSERTS = [
     `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
      values ($1, $2, 'report', $3, 'a.jpg')`,
     [f.rows.reportBSent, uid(who), `${uid(who)}/${f.rows.reportBSent}/report/${randomUUID()}.jpg`]]],
+  ['media_files: own crew\'s deleted report', OFFICE, ['workerA', 'office'], (who) => [
+    `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
+     values ($1, $2, 'report', $3, 'a.jpg')`,
+    [f.rows.reportADeleted, uid(who), `${uid(who)}/${f.rows.reportADeleted}/report/${randomUUID()}.jpg`]]],
   ['media_files: another user\'s folder', [], ['workerA'], (who) => [
     `insert into public.media_files (report_id, uploaded_by, parent_type, object_path, original_name)
      values ($1, $2, 'report', $3, 'a.jpg')`,
@@ -129,7 +136,7 @@ const INSERTS = [
   ['technical_events: as another user', [], ['workerA'], () => [
     `insert into public.technical_events (area, severity, message, user_id) values ('report_sync', 'error', 'x', $1)`,
     [f.users.workerB.id]]],
-  ['app_versions', [], CALLERS, () => [
+  ['app_versions', OFFICE, CALLERS, () => [
     `insert into public.app_versions (version_name, build_number, download_url) values ('99', 99, 'https://x.invalid')`, []]],
   ['daily_productivity_snapshots', [], CALLERS, () => [
     `insert into public.daily_productivity_snapshots (crew_key, work_date, report_count, normal_report_count, total_meters,
@@ -178,6 +185,8 @@ const UPDATES = [
   ['daily_reports: own crew\'s report returned for correction', ['workerA', ...OFFICE], CALLERS, () => [
     `update public.daily_reports set workers = 7, correction_status = 'corrected', revision = 2 where id = $1`,
     [f.rows.reportARequested]]],
+  ['daily_reports: own crew\'s deleted draft', OFFICE, CALLERS, () => [
+    `update public.daily_reports set workers = 7 where id = $1`, [f.rows.reportADeleted]]],
   ['daily_reports: another crew\'s report', OFFICE, CALLERS, () => [
     `update public.daily_reports set workers = 7 where id = $1`, [f.rows.reportBSent]]],
   ['daily_reports: moving own draft to another crew', OFFICE, ['workerA', 'office'], () => [
@@ -195,7 +204,7 @@ const UPDATES = [
     `update public.official_measurement_lines set quantity = 3 where id = $1`, [f.rows.line]]],
   ['audit_logs', [], CALLERS, () => [`update public.audit_logs set action = 'forged' where id = $1`, [f.rows.audit]]],
   ['technical_events', [], CALLERS, () => [`update public.technical_events set message = 'forged' where id = $1`, [f.rows.event]]],
-  ['app_versions', [], CALLERS, () => [`update public.app_versions set mandatory = true where id = $1`, [f.rows.versionOn]]],
+  ['app_versions', OFFICE, CALLERS, () => [`update public.app_versions set mandatory = true where id = $1`, [f.rows.versionOn]]],
   ['daily_productivity_snapshots', [], CALLERS, () => [
     `update public.daily_productivity_snapshots set light = 'verde' where crew_key = $1`, [f.crews.A.code]]],
   ['storage report-media: another uploader\'s file', OFFICE, CALLERS, () => [

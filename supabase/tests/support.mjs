@@ -143,6 +143,9 @@ export async function buildFixture(db) {
   r.reportASent = await report('A', 'workerA2', 'sent', 'none');
   r.reportARequested = await report('A', 'workerA2', 'sent', 'requested');
   r.reportBSent = await report('B', 'workerB', 'sent', 'none');
+  // A draft the office deleted: a draft, so that only its deletion keeps the crew out.
+  r.reportADeleted = await report('A', 'workerA', 'draft', 'none');
+  await db.query('update public.daily_reports set deleted_at = now() where id = $1', [r.reportADeleted]);
 
   const media = async (reportId, author) => {
     const mid = id();
@@ -155,6 +158,7 @@ export async function buildFixture(db) {
   };
   r.mediaA = await media(r.reportASent, 'workerA2');
   r.mediaB = await media(r.reportBSent, 'workerB');
+  r.mediaADeleted = await media(r.reportADeleted, 'workerA');
 
   r.official = id(); r.document = id(); r.line = id();
   await db.query(`insert into public.official_measurements (id, reference, project_name, dp_code, period_from, period_to, created_by)

@@ -3,7 +3,7 @@
 // "Usuarios y accesos" screen with the caller's session; it acts with the service key, so it
 // checks the caller's rights itself before touching anything, and keeps `profiles` in step with
 // the auth account.
-import { createClient, type SupabaseClient } from 'npm:@supabase/supabase-js@2';
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 
 const CORS_HEADERS: Record<string, string> = {
   'Access-Control-Allow-Origin': '*',
