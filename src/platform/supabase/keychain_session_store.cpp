@@ -65,16 +65,16 @@ void KeychainSessionStore::fallBack(const QString &why)
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load()
 {
     if (m_fallback)
-        co_return m_memory;
+        co_return std::optional<QByteArray>(m_memory);
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_key);
     job->setInsecureFallback(false);
     const JobOutcome out = co_await runJob(job);
     if (out.error == QKeychain::NoError)
-        co_return out.data;
+        co_return QByteArray(out.data);
     if (out.error != QKeychain::EntryNotFound)
         fallBack(out.errorString);
-    co_return m_memory;
+    co_return std::optional<QByteArray>(m_memory);
 }
 
 QCoro::Task<> KeychainSessionStore::save(QByteArray session)

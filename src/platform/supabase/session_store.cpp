@@ -2,7 +2,10 @@
 
 namespace zendrel {
 
-QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load() { co_return m_value; }
+QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load()
+{
+    co_return std::optional<QByteArray>(m_value);  // a copy: QCoro 0.8 moves from lvalues
+}
 
 QCoro::Task<> MemorySessionStore::save(QByteArray session)
 {

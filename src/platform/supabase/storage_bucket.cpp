@@ -89,7 +89,7 @@ QCoro::Task<QByteArray> StorageBucket::doDownload(QPointer<SupabaseClient> clien
     const HttpResponse response = co_await client->send(std::move(request));
     if (!response.ok())
         throw storageError(response);
-    co_return response.body;
+    co_return QByteArray(response.body);
 }
 
 QCoro::Task<QUrl> StorageBucket::doSign(QPointer<SupabaseClient> client, QString bucket, QString path, int seconds,

@@ -284,7 +284,9 @@ QCoro::Task<Session> SupabaseAuth::sharedRefresh()
         co_await qCoro(&flight->notifier, &ChangeNotifier::changed);
     if (flight->error)
         std::rethrow_exception(flight->error);
-    co_return *flight->result;
+    // QCoro 0.8 moves from an lvalue given to co_return: hand it a copy.
+    Session result = *flight->result;
+    co_return result;
 }
 
 QCoro::Task<> SupabaseAuth::runRefresh(std::shared_ptr<Flight> flight)
@@ -339,11 +341,11 @@ QCoro::Task<QString> SupabaseAuth::accessTokenForRequest()
     if (!m_session)
         co_return QString();
     if (!needsRefresh(*m_session))
-        co_return m_session->accessToken;
+        co_return QString(m_session->accessToken);
     std::exception_ptr failure;
     try {
         const Session fresh = co_await sharedRefresh();
-        co_return fresh.accessToken;
+        co_return QString(fresh.accessToken);
     } catch (const AuthError &) {
         throw;
     } catch (...) {
@@ -351,7 +353,7 @@ QCoro::Task<QString> SupabaseAuth::accessTokenForRequest()
     }
     // Renewal failed for want of a network: a token that is still valid still serves.
     if (self && m_session && m_session->expiresAt > nowSeconds())
-        co_return m_session->accessToken;
+        co_return QString(m_session->accessToken);
     std::rethrow_exception(failure);
 }
 
@@ -360,9 +362,9 @@ QCoro::Task<QString> SupabaseAuth::tokenAfterRejection(QString rejected)
     if (!m_session)
         co_return QString();
     if (m_session->accessToken != rejected)
-        co_return m_session->accessToken;  // renewed meanwhile by someone else
+        co_return QString(m_session->accessToken);  // renewed meanwhile by someone else
     const Session fresh = co_await sharedRefresh();
-    co_return fresh.accessToken;
+    co_return QString(fresh.accessToken);
 }
 
 } // namespace zendrel
