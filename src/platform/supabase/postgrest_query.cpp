@@ -113,6 +113,8 @@ PostgrestQuery &PostgrestQuery::gt(const QString &c, const FilterValue &v) { ret
 PostgrestQuery &PostgrestQuery::gte(const QString &c, const FilterValue &v) { return filter(c, "gte", v.text()); }
 PostgrestQuery &PostgrestQuery::lt(const QString &c, const FilterValue &v) { return filter(c, "lt", v.text()); }
 PostgrestQuery &PostgrestQuery::lte(const QString &c, const FilterValue &v) { return filter(c, "lte", v.text()); }
+PostgrestQuery &PostgrestQuery::like(const QString &c, const QString &p) { return filter(c, "like", p); }
+PostgrestQuery &PostgrestQuery::ilike(const QString &c, const QString &p) { return filter(c, "ilike", p); }
 PostgrestQuery &PostgrestQuery::isNull(const QString &c) { return filter(c, "is", QStringLiteral("null")); }
 PostgrestQuery &PostgrestQuery::isNotNull(const QString &c) { return filter(c, "not.is", QStringLiteral("null")); }
 

@@ -55,6 +55,9 @@ public:
     PostgrestQuery &gte(const QString &column, const FilterValue &value);
     PostgrestQuery &lt(const QString &column, const FilterValue &value);
     PostgrestQuery &lte(const QString &column, const FilterValue &value);
+    // Patterns with "*" (or "%") as the wildcard.
+    PostgrestQuery &like(const QString &column, const QString &pattern);
+    PostgrestQuery &ilike(const QString &column, const QString &pattern);
     PostgrestQuery &isNull(const QString &column);
     PostgrestQuery &isNotNull(const QString &column);
     PostgrestQuery &is(const QString &column, std::optional<bool> value);  // nullopt: is.null
