@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         stack = Stack::fromEnv("DEVSTACK_SHORT_TTL_ENV_FILE");
-        ASSERT_TRUE(stack.valid()) << "DEVSTACK_SHORT_TTL_ENV_FILE does not name a running local stack";
+        if (!stack.valid())
+            GTEST_SKIP() << "DEVSTACK_SHORT_TTL_ENV_FILE does not name a running local stack (run through the devstack fixture)";
         admin = std::make_unique<StackAdmin>(stack);
         user = admin->makeUser(QStringLiteral("worker"));
     }

@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         stack = Stack::fromEnv();
-        ASSERT_TRUE(stack.valid()) << "DEVSTACK_ENV_FILE does not name a running local stack";
+        if (!stack.valid())
+            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
         admin = std::make_unique<StackAdmin>(stack);
         user = admin->makeUser(QStringLiteral("office"));
         client = stack.client();
