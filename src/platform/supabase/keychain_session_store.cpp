@@ -1,10 +1,13 @@
 #include "platform/supabase/keychain_session_store.h"
 
+#include "platform/supabase/change_notifier.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
+#include <memory>
 
 namespace zendrel {
 
@@ -26,10 +29,18 @@ template<typename JobT>
 QCoro::Task<JobOutcome> runJob(JobT *job)
 {
     job->setAutoDelete(false);
+    // Connected before start(): a backend that fails at once reports before any await begins.
+    auto notifier = std::make_shared<ChangeNotifier>();
+    auto finished = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, notifier.get(), [finished, n = notifier.get()] {
+        *finished = true;
+        emit n->changed();
+    });
     job->start();
-    auto done = co_await qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished, kJobLimit);
+    if (!*finished)
+        co_await qCoro(notifier.get(), &ChangeNotifier::changed, kJobLimit);
     JobOutcome out;
-    if (!done) {
+    if (!*finished) {
         job->setAutoDelete(true);
         out.error = QKeychain::OtherError;
         out.errorString = QStringLiteral("el almacén de credenciales no respondió");
