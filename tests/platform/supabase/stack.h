@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/errors.h"
+#include "platform/supabase/supabase_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace zendrel::test {
+
+using Json = nlohmann::ordered_json;
+
+// The local stack a CTest fixture started: the values of its environment file.
+struct Stack {
+    QString url;
+    QString publishableKey;
+    QString secretKey;
+    QString caFile;
+    QString controlSecret;
+
+    // Reads the file named by the environment variable; fails the calling test when absent.
+    static Stack fromEnv(const char *variable = "DEVSTACK_ENV_FILE");
+    bool valid() const { return !url.isEmpty(); }
+
+    SupabaseClientOptions options(std::shared_ptr<SessionStore> store = std::make_shared<MemorySessionStore>()) const;
+    std::unique_ptr<SupabaseClient> client(std::shared_ptr<SessionStore> store = std::make_shared<MemorySessionStore>()) const;
+};
+
+struct TestUser {
+    QString id;
+    QString email;
+    QString password;
+};
+
+// Service-key access for arranging a case: accounts, master rows and fault rules.
+class StackAdmin {
+public:
+    explicit StackAdmin(const Stack &stack);
+
+    SupabaseClient &service() { return *m_service; }
+    TestUser makeUser(const QString &role, const QString &crewId = {});
+    QString makeCrew(const QString &code);
+    // Ends every session of the user on the server, as a sign-out on another device would.
+    void revokeSessions(const TestUser &user);
+    Json addFault(const Json &rule);
+    void clearFaults();
+
+private:
+    Json request(const QByteArray &method, const QString &path, const Json &body,
+                 QList<std::pair<QByteArray, QByteArray>> headers);
+
+    Stack m_stack;
+    std::unique_ptr<SupabaseClient> m_service;
+};
+
+// A short random tag that keeps this run's rows apart from others'.
+QString tag();
+
+} // namespace zendrel::test
