@@ -1,13 +1,40 @@
 #include "app/app_services_factory.h"
 
+#include "common/failures.h"
+#include "core/config/supabase_config.h"
+#include "platform/supabase/supabase_client.h"
+
 namespace zendrel {
 
-std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell)
+std::optional<BackendSettings> backendOfThisBuild()
+{
+    if (!SupabaseConfig::isConfigured())
+        return std::nullopt;
+    return BackendSettings{SupabaseConfig::url(), SupabaseConfig::publishableKey(), SupabaseConfig::extraCaFile(), nullptr};
+}
+
+std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std::optional<BackendSettings> backend)
 {
     auto services = std::make_unique<AppServices>();
     services->shell = std::move(shell);
-    // The backend client and the services over it join here in a configured build.
+    if (backend) {
+        SupabaseClientOptions options;
+        options.url = backend->url;
+        options.key = backend->publishableKey;
+        options.extraCaFile = backend->extraCaFile;
+        options.sessionStore = backend->sessionStore;
+        options.log = [](const QString &message) { recordFailure(area::backend, message, {}, QStringLiteral("warning")); };
+        services->backend = std::make_shared<SupabaseClient>(std::move(options));
+        // Authentication, synchronisation, the rules and the version check join over it here.
+    }
     return services;
+}
+
+QCoro::Task<> initialiseBackend(AppServices &services)
+{
+    const std::shared_ptr<SupabaseClient> client = services.backend;
+    if (client)
+        co_await client->initialize();
 }
 
 } // namespace zendrel

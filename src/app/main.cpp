@@ -1,5 +1,4 @@
 #include "app/app_services_factory.h"
-#include "app/backend_startup.h"
 #include "app/zendrel_app.h"
 #include "common/errors.h"
 #include "common/failures.h"
@@ -17,15 +16,13 @@ namespace {
 QCoro::Task<> startUp(zendrel::AppServices *services, std::unique_ptr<zendrel::ZendrelApp> *window)
 {
     using namespace zendrel;
-    // 2. Whether the backend exists is decided by the build alone.
-    if (SupabaseConfig::isConfigured()) {
-        // 3. The backend client is ready before the first screen.
-        try {
-            co_await initialiseBackend();
-        } catch (...) {
-            // The access gate shows the sign-in screen without a session.
-            recordFailure(area::app, std::current_exception());
-        }
+    // 3. With a backend (decided by the build in step 2), its client has restored the session
+    // before the first screen.
+    try {
+        co_await initialiseBackend(*services);
+    } catch (...) {
+        // The access gate shows the sign-in screen without a session.
+        recordFailure(area::app, std::current_exception());
     }
     // 4. The application shell.
     *window = std::make_unique<ZendrelApp>(*services);
@@ -41,7 +38,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Zendrel"));
     QApplication::setApplicationVersion(zendrel::AppInfo::version());
     // Built once; every page receives them. They outlive the window.
-    const std::unique_ptr<zendrel::AppServices> services = zendrel::buildAppServices(std::make_shared<zendrel::QtShell>());
+    // 2. Whether the backend exists is decided by the build alone.
+    const std::unique_ptr<zendrel::AppServices> services =
+        zendrel::buildAppServices(std::make_shared<zendrel::QtShell>(), zendrel::backendOfThisBuild());
 
     std::unique_ptr<zendrel::ZendrelApp> window;
     zendrel::startDetached(startUp(services.get(), &window), [](std::exception_ptr e) {

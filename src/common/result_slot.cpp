@@ -28,7 +28,9 @@ QCoro::Task<QVariant> ResultSlot::wait(std::shared_ptr<ResultSlot> slot)
 {
     if (!slot->m_ready)
         co_await qCoro(slot.get(), &ResultSlot::ready);
-    co_return slot->m_value;
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the slot.
+    QVariant value = slot->m_value;
+    co_return value;
 }
 
 } // namespace zendrel

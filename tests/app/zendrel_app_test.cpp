@@ -22,7 +22,9 @@ namespace {
 TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>());
+    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>(), std::nullopt);
+    EXPECT_EQ(services->backend, nullptr) << "local mode creates no backend client";
+    EXPECT_EQ(services->network(), nullptr);
     ZendrelApp app(*services);
     app.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));

@@ -75,8 +75,9 @@ TEST_P(BottomSheetDragTest, DraggingTheHandleResizesOrCloses)
     const QPointF local = handle->mapFrom(sheet, to);
     QMouseEvent move(QEvent::MouseMove, local, handle->mapToGlobal(local), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
-    if (!c.closes)
+    if (!c.closes) {
         EXPECT_NEAR(sheet->sheetHeight(), std::max(48, before - c.dragBy), 1.0);
+    }
     QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(sheet, to));
     settle();
 
@@ -86,10 +87,11 @@ TEST_P(BottomSheetDragTest, DraggingTheHandleResizesOrCloses)
         return;
     }
     EXPECT_FALSE(result->done);
-    if (c.dismissible)
+    if (c.dismissible) {
         EXPECT_NEAR(sheet->sheetHeight(), before - c.dragBy, 1.0);
-    else if (before - c.dragBy < sheet->dismissThreshold())
+    } else if (before - c.dragBy < sheet->dismissThreshold()) {
         EXPECT_EQ(sheet->sheetHeight(), before) << "springs back";
+    }
     sheet->finish(QVariant());
     ASSERT_TRUE(waitUntil([&] { return result->done; }));
 }

@@ -173,8 +173,9 @@ TEST_P(ImageViewAddressTest, FetchesAPictureFromAnAddress)
     EXPECT_EQ(view.state(), ImageView::State::Loading);
     ASSERT_TRUE(waitUntil([&] { return settled(view); }, std::chrono::seconds(10)));
     EXPECT_EQ(view.state(), c.expected);
-    if (c.expected == ImageView::State::Ready)
+    if (c.expected == ImageView::State::Ready) {
         EXPECT_EQ(view.imageSize(), QSize(400, 300));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageViewAddressTest,

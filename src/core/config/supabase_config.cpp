@@ -7,6 +7,7 @@ namespace zendrel {
 QString SupabaseConfig::url() { return QString::fromUtf8(build::supabaseUrl); }
 QString SupabaseConfig::publishableKey() { return QString::fromUtf8(build::supabaseKey); }
 QString SupabaseConfig::loginEmailDomain() { return QString::fromUtf8(build::loginEmailDomain); }
+QString SupabaseConfig::extraCaFile() { return QString::fromUtf8(build::extraCaFile); }
 
 bool SupabaseConfig::isConfigured() { return isConfigured(url(), publishableKey()); }
 

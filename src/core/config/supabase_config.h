@@ -11,6 +11,8 @@ struct SupabaseConfig {
     static QString url();
     static QString publishableKey();
     static QString loginEmailDomain();
+    // A development build's extra certificate authority (the local stack's); empty in release.
+    static QString extraCaFile();
 
     // True exactly when the URL begins with "https://" and the key with the publishable-key
     // prefix; plain, case-sensitive prefix tests.

@@ -5,12 +5,15 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace zendrel {
 
 class AppUpdateService;
 class AuthService;
 class ProductivityRulesLoader;
 class ReportSyncCoordinator;
+class SupabaseClient;
 
 // What pages use, built once at start-up and handed to every page. Pages build no services.
 // The backend services are present only when there is a backend (a configured build, or a test
@@ -19,12 +22,16 @@ struct AppServices {
     LocalReportStore store;
     std::shared_ptr<Shell> shell;
 
+    // The application's one backend client, with its one network manager.
+    std::shared_ptr<SupabaseClient> backend;
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<ReportSyncCoordinator> sync;
     std::shared_ptr<ProductivityRulesLoader> productivityRules;
     std::shared_ptr<AppUpdateService> updates;
 
     bool hasBackend() const { return sync != nullptr; }
+    // Where every download goes through; null without a backend (local mode has nothing to fetch).
+    QNetworkAccessManager *network() const;
 };
 
 } // namespace zendrel

@@ -1,4 +1,4 @@
-#include "stack.h"
+#include "support/devstack.h"
 
 #include "support/await.h"
 

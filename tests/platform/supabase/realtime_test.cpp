@@ -1,4 +1,4 @@
-#include "stack.h"
+#include "support/devstack.h"
 
 #include "platform/supabase/realtime_channel.h"
 #include "support/await.h"
