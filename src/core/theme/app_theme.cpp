@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "features/reports/domain/productivity_rules.h"
+
 namespace zendrel {
 
 namespace {
@@ -13,6 +15,13 @@ QColor over(const QColor &base, const QColor &layer, double amount)
 }
 
 QString hex(const QColor &c) { return c.name(QColor::HexRgb).toUpper(); }
+
+// A text role as style sheet declarations, for the kit's own labels styled by the sheet.
+QString css(TextRole role)
+{
+    const TextStyle t = AppTheme::textStyle(role);
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(t.pixelSize).arg(int(t.weight));
+}
 
 QPalette makePalette(const AppTheme &t)
 {
@@ -102,6 +111,9 @@ QPushButton[variant="danger"]:hover { background: @errorHover; }
 QPushButton[variant="danger"]:disabled { background: @disabledContainer; color: @disabledContent; }
 QPushButton[variant="text"] { border: none; padding: 0 14px; }
 QPushButton[variant="text"]:disabled { background: transparent; }
+QPushButton[variant="field"] { text-align: left; border-radius: 8px; padding: 0 14px; color: @onSurface;
+    background: @lowest; @font(title) }
+QFrame[readOnlyField="true"] { background: @low; border-radius: 8px; }
 
 QToolButton[variant="icon"] {
     min-width: 48px; max-width: 48px; min-height: 48px; max-height: 48px; padding: 0;
@@ -126,12 +138,20 @@ QFrame[card="true"][tone="dark"] { background: @primary; border: none; }
 QFrame[card="true"][tone="dark"] QLabel { color: @onPrimary; }
 QFrame[card="true"][tone="warning"] { background: @warningContainer; border: 1px solid @warningBorder; }
 QFrame[card="true"][tone="muted"] { background: @container; border: none; }
-QLabel[role="cardTitle"] { font-size: 17px; font-weight: 700; color: @onSurface; }
-QLabel[role="sectionTitle"] { font-size: 22px; font-weight: 800; color: @onSurface; }
+QLabel[role="cardTitle"] { @font(title) color: @onSurface; }
+QLabel[role="sectionTitle"] { @font(headline) color: @onSurface; }
 QLabel[role="sectionNumber"] { background: @primary; color: @secondary; border-radius: 18px;
     min-width: 36px; max-width: 36px; min-height: 36px; max-height: 36px; font-weight: 800; font-size: 14px; }
 QLabel[role="rowLabel"] { color: @onSurfaceVariant; }
-QLabel[role="rowValue"] { color: @onSurface; font-weight: 600; }
+QLabel[role="rowValue"] { color: @onSurface; }
+QLabel[role="rowLabel"][strong="true"], QLabel[role="rowValue"][strong="true"] { color: @primary; }
+QFrame[card="true"][tone="dark"] QLabel[role="rowLabel"] { color: @onPrimaryMuted; }
+QFrame[card="true"][tone="dark"] QLabel[role="rowLabel"][strong="true"],
+QFrame[card="true"][tone="dark"] QLabel[role="rowValue"][strong="true"] { color: @secondary; }
+QFrame[divider="true"] { background: @outlineVariant; border: none; }
+QFrame[card="true"][tone="dark"] QFrame[divider="true"] { background: @dividerOnPrimary; }
+QFrame[banner="true"] { background: @primary; border-radius: 14px; }
+QFrame[banner="true"] QLabel { color: @onPrimary; }
 QLabel[role="caption"] { color: @onSurfaceVariant; font-size: 13px; }
 
 QWidget#dialogPanel { background: @high; border-radius: 28px; }
@@ -199,8 +219,11 @@ QCalendarWidget QAbstractItemView:disabled { color: @disabledContent; }
 )");
 
     const std::pair<const char *, QString> tokens[] = {
+        {"@font(title)", css(TextRole::Title)},
+        {"@font(headline)", css(TextRole::Headline)},
         {"@primaryContainer", hex(t.primaryContainer)},
         {"@onPrimaryContainer", hex(t.onPrimaryContainer)},
+        {"@onPrimaryMuted", hex(t.onPrimaryMuted)},
         {"@primaryHover", primaryHover},
         {"@primaryPressed", primaryPressed},
         {"@primary", hex(t.primary)},
@@ -228,6 +251,7 @@ QCalendarWidget QAbstractItemView:disabled { color: @disabledContent; }
         {"@onError", hex(t.onError)},
         {"@error", hex(t.error)},
         {"@warningContainer", hex(t.warningContainer)},
+        {"@dividerOnPrimary", hex(t.dividerOnPrimary)},
         {"@warningBorder", hex(over(t.warningContainer, t.warning, 0.35))},
         {"@disabledContent", hex(t.disabledContent)},
         {"@disabledContainer", hex(t.disabledContainer)},
@@ -272,6 +296,13 @@ AppTheme makeLight()
     t.success = QColor(0x2E, 0x7D, 0x32);
     t.warning = QColor(0xE0, 0x86, 0x00);
     t.warningContainer = QColor(0xFF, 0xEB, 0xD2);
+    t.warningText = QColor(0x8A, 0x52, 0x00);
+    t.onPrimaryMuted = QColor(0xC9, 0xD6, 0xCF);
+    t.dividerOnPrimary = over(t.primary, t.onPrimary, 60.0 / 255.0);
+    t.lightGreen = QColor(0x43, 0xA0, 0x47);
+    t.lightAmber = QColor(0xF5, 0xA6, 0x23);
+    t.lightRed = QColor(0xE5, 0x39, 0x35);
+    t.lightBlack = QColor(0x00, 0x00, 0x00);
     t.disabledOnPrimary = over(t.primary, t.onPrimary, 0.38);
     t.disabledContent = over(t.surface, t.onSurface, 0.38);
     t.disabledContainer = over(t.surface, t.onSurface, 0.12);
@@ -286,6 +317,58 @@ const AppTheme &AppTheme::light()
 {
     static const AppTheme theme = makeLight();
     return theme;
+}
+
+QColor AppTheme::lightColor(const QString &light) const
+{
+    if (light == kLightGreen)
+        return lightGreen;
+    if (light == kLightYellow)
+        return lightAmber;
+    if (light == kLightRed)
+        return lightRed;
+    return lightBlack;
+}
+
+TextStyle AppTheme::textStyle(TextRole role)
+{
+    switch (role) {
+    case TextRole::Caption:
+        return {13, QFont::Normal};
+    case TextRole::Overline:
+        return {13, QFont::Bold, 1.5};
+    case TextRole::Label:
+        return {14, QFont::DemiBold};
+    case TextRole::Body:
+        return {15, QFont::Normal};
+    case TextRole::BodyLarge:
+        return {16, QFont::Normal};
+    case TextRole::Subtitle:
+        return {16, QFont::DemiBold};
+    case TextRole::Strong:
+        return {16, QFont::Bold};
+    case TextRole::Tag:
+        return {16, QFont::Bold, 1.2};
+    case TextRole::Title:
+        return {17, QFont::Bold};
+    case TextRole::TitleLarge:
+        return {18, QFont::Bold};
+    case TextRole::Headline:
+        return {22, QFont::ExtraBold};
+    case TextRole::Figure:
+        return {24, QFont::Bold};
+    }
+    return {15, QFont::Normal};
+}
+
+QFont AppTheme::font(TextRole role, QFont base)
+{
+    const TextStyle t = textStyle(role);
+    base.setPixelSize(t.pixelSize);
+    base.setWeight(t.weight);
+    if (t.letterSpacing != 0)
+        base.setLetterSpacing(QFont::AbsoluteSpacing, t.letterSpacing);
+    return base;
 }
 
 } // namespace zendrel
