@@ -184,6 +184,13 @@ QTabBar::tab { padding: 12px 20px; background: transparent; border: none; border
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; }
 QTabWidget::pane { border: none; }
 
+QWidget#menuPanel { background: @container; border: 1px solid @outlineVariant; border-radius: 8px; }
+QScrollArea#menuScroll, QScrollArea#menuScroll > QWidget > QWidget { background: transparent; }
+QPushButton[variant="menuItem"] { text-align: left; border: none; border-radius: 0; min-height: 48px;
+    padding: 0 28px 0 20px; color: @onSurface; background: transparent; font-weight: 400; }
+QPushButton[variant="menuItem"]:hover, QPushButton[variant="menuItem"]:focus { background: @highest; }
+QPushButton[variant="menuItem"]:disabled { color: @disabledContent; }
+
 QMenu { background: @container; border: 1px solid @outlineVariant; padding: 6px 0; }
 QMenu::item { padding: 12px 28px 12px 20px; color: @onSurface; }
 QMenu::item:selected { background: @highest; }
