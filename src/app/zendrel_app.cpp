@@ -6,6 +6,7 @@
 #include "features/reports/presentation/full_report_page.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
+#include "ui/window_size.h"
 
 #include <QVBoxLayout>
 
@@ -17,8 +18,7 @@ ZendrelApp::ZendrelApp()
     setWindowTitle(QStringLiteral("Zendrel"));
     AppStyle::declareLocale();
     AppStyle::apply(AppTheme::light());
-    resize(defaultWindowSize);
-    setMinimumSize(minimumWindowSize);
+    placeWindow(this, defaultWindowSize, minimumWindowSize);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
