@@ -179,6 +179,12 @@ QToolButton[segment]:hover { background: @surfaceHover; }
 QToolButton[segment]:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
 QToolButton[segment]:disabled { color: @disabledContent; border-color: @disabledContainer; }
 
+QToolButton[chip="true"] { min-height: 32px; padding: 0 12px; border: 1px solid @outline; border-radius: 8px;
+    background: transparent; color: @onSurfaceVariant; font-weight: 600; }
+QToolButton[chip="true"]:hover { background: @surfaceHover; }
+QToolButton[chip="true"]:checked { background: @secondaryContainer; border-color: @secondaryContainer;
+    color: @onSecondaryContainer; }
+
 QTabBar::tab { padding: 12px 20px; background: transparent; border: none; border-bottom: 3px solid transparent;
     color: @onSurfaceVariant; font-weight: 600; min-height: 24px; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; }
