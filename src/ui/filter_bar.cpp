@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zendrel {
@@ -75,10 +76,24 @@ QToolButton *FilterBar::addChip(const QString &name, const QString &text)
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setIconSize(QSize(18, 18));
     connect(chip, &QToolButton::clicked, this, [this, name](bool on) { userSet(name, on ? QStringLiteral("1") : QString()); });
-    m_flow->addWidget(chip);
+    chipRow()->layout()->addWidget(chip);
     m_filters.insert(name, chip);
     m_values.insert(name, QString());
     return chip;
+}
+
+QWidget *FilterBar::chipRow()
+{
+    // Chips sit together on the line of the fields, as tall as a field and centred on it.
+    if (!m_chips) {
+        m_chips = new QWidget(this);
+        auto *row = new QHBoxLayout(m_chips);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        m_chips->setFixedHeight(QLineEdit().sizeHint().height());
+        m_flow->addWidget(m_chips);
+    }
+    return m_chips;
 }
 
 QPushButton *FilterBar::addClear(const QString &text)

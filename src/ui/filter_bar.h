@@ -46,8 +46,10 @@ signals:
 private:
     void show(const QString &name);
     void userSet(const QString &name, const QString &value);
+    QWidget *chipRow();
 
     FlowLayout *m_flow;
+    QWidget *m_chips = nullptr;
     QHash<QString, QString> m_values;
     QHash<QString, QWidget *> m_filters;
     QHash<QString, QString> m_firstChoice;

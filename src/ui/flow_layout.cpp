@@ -56,24 +56,34 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
     int y = area.y();
+    QList<std::pair<QLayoutItem *, QRect>> row;
+    int x = area.x();
     int rowHeight = 0;
+    auto place = [&] {
+        for (auto &[item, r] : row) {
+            r.moveBottom(y + rowHeight - 1);
+            if (apply)
+                item->setGeometry(r);
+        }
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
         const int width = std::min(hint.width(), area.width());
         if (x > area.x() && x + width > area.right() + 1) {
+            place();
             x = area.x();
             y += rowHeight + spacing();
             rowHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+        row.append({item, QRect(x, y, width, hint.height())});
         x += width + spacing();
         rowHeight = std::max(rowHeight, hint.height());
     }
+    place();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 

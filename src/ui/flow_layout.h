@@ -6,7 +6,8 @@
 namespace zendrel {
 
 // Lays its items out in a row at their preferred widths and carries on in a new row when the
-// width runs out, so a bar of filters stays whole in a narrow window.
+// width runs out, so a bar of filters stays whole in a narrow window. Items of a row line up on
+// their lower edges (fields under captions beside fields without).
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);

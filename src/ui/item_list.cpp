@@ -18,6 +18,8 @@ constexpr int kMark = 40;
 constexpr int kAction = 40;
 constexpr int kActionGap = 4;
 constexpr int kEndPadding = 8;
+// Measured text can come out a pixel wider when drawn; the slack keeps it from being elided.
+constexpr int kTextSlack = 2;
 
 // Where the parts of one row go; worked out the same way for painting and for clicks.
 struct RowLayout {
@@ -75,8 +77,7 @@ public:
         const QColor markColor = index.data(ItemRole::MarkColor).value<QColor>();
         const QString trailing = index.data(ItemRole::Trailing).toString();
         const QList<RowAction> actions = m_list->actionsOf(index);
-        const RowLayout l = layoutRow(r, markColor.isValid(), int(actions.size()),
-                                      trailing.isEmpty() ? 0 : m_trailingMetrics.horizontalAdvance(trailing));
+        const RowLayout l = layoutRow(r, markColor.isValid(), int(actions.size()), trailingWidth(trailing));
 
         if (markColor.isValid()) {
             p->setPen(Qt::NoPen);
@@ -128,11 +129,15 @@ public:
         fonts(m_list->font());
         const QString trailing = index.data(ItemRole::Trailing).toString();
         return layoutRow(rect, index.data(ItemRole::MarkColor).value<QColor>().isValid(),
-                         int(m_list->actionsOf(index).size()),
-                         trailing.isEmpty() ? 0 : m_trailingMetrics.horizontalAdvance(trailing));
+                         int(m_list->actionsOf(index).size()), trailingWidth(trailing));
     }
 
 private:
+    int trailingWidth(const QString &trailing) const
+    {
+        return trailing.isEmpty() ? 0 : m_trailingMetrics.horizontalAdvance(trailing) + kTextSlack;
+    }
+
     // Fonts and their metrics, worked out once per base font rather than for every row painted.
     void fonts(const QFont &base) const
     {

@@ -24,7 +24,7 @@ constexpr int kMaxWidth = 320;
 constexpr int kMargin = 8;
 } // namespace
 
-PopupMenu::PopupMenu(QWidget *anchor, QList<MenuItem> items) : Overlay(anchor), m_anchor(anchor)
+PopupMenu::PopupMenu(QWidget *anchor, QList<MenuItem> items, QRect at) : Overlay(anchor), m_anchor(anchor), m_at(at)
 {
     setObjectName(QStringLiteral("popupMenu"));
     registry().append(this);
@@ -71,9 +71,9 @@ PopupMenu::PopupMenu(QWidget *anchor, QList<MenuItem> items) : Overlay(anchor), 
 
 PopupMenu::~PopupMenu() { registry().removeAll(QPointer<PopupMenu>(this)); }
 
-QCoro::Task<std::optional<int>> PopupMenu::choose(QWidget *anchor, QList<MenuItem> items)
+QCoro::Task<std::optional<int>> PopupMenu::choose(QWidget *anchor, QList<MenuItem> items, QRect at)
 {
-    auto *menu = new PopupMenu(anchor, std::move(items));
+    auto *menu = new PopupMenu(anchor, std::move(items), at);
     menu->open();
     const QVariant answer = co_await menu->result();
     if (!answer.isValid())
@@ -124,8 +124,10 @@ bool PopupMenu::trigger(const QString &textOrName)
 void PopupMenu::layoutPanel()
 {
     // The anchor's place when the menu opened; it may move or go while the menu is open.
-    if (m_anchor && m_anchor->isVisible())
-        m_anchorRect = QRect(mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0))), m_anchor->size());
+    if (m_anchor && m_anchor->isVisible()) {
+        const QRect part = m_at.isEmpty() ? m_anchor->rect() : m_at;
+        m_anchorRect = QRect(mapFromGlobal(m_anchor->mapToGlobal(part.topLeft())), part.size());
+    }
     const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
     const int w = std::clamp(panel()->sizeHint().width(), kMinWidth, std::min(kMaxWidth, area.width()));
     const int natural = m_list->sizeHint().height() + 12;

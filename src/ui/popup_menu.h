@@ -26,11 +26,13 @@ struct MenuItem {
 class PopupMenu : public Overlay {
     Q_OBJECT
 public:
-    PopupMenu(QWidget *anchor, QList<MenuItem> items);
+    // `at`: the part of the anchor to open beside (a row's action in a list), in its coordinates;
+    // empty for the whole anchor.
+    PopupMenu(QWidget *anchor, QList<MenuItem> items, QRect at = {});
     ~PopupMenu() override;
 
     // Opens a menu by `anchor`; the index of the chosen item, or nothing when it was closed.
-    static QCoro::Task<std::optional<int>> choose(QWidget *anchor, QList<MenuItem> items);
+    static QCoro::Task<std::optional<int>> choose(QWidget *anchor, QList<MenuItem> items, QRect at = {});
 
     // For tests: the menus that are open, oldest first, and the top one.
     static QList<PopupMenu *> openMenus();
@@ -49,6 +51,7 @@ protected:
 
 private:
     QPointer<QWidget> m_anchor;
+    QRect m_at;
     QRect m_anchorRect;
     QList<QPushButton *> m_items;
     QWidget *m_list;

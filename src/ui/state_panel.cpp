@@ -14,8 +14,6 @@ namespace zendrel {
 
 namespace {
 constexpr int kSymbol = 56;
-// Messages stay in a readable column however wide the panel.
-constexpr int kMessageWidth = 480;
 } // namespace
 
 StatePanel::StatePanel(QWidget *content, QWidget *parent) : QWidget(parent)
@@ -42,11 +40,11 @@ StatePanel::StatePanel(QWidget *content, QWidget *parent) : QWidget(parent)
     m_heading->setObjectName(QStringLiteral("stateHeading"));
     m_detail = Typography::label({}, TextRole::Body, m_message, t.onSurfaceVariant);
     m_detail->setObjectName(QStringLiteral("stateDetail"));
+    // Across the whole width, centred: a wrapping label given only its own width cuts lines off.
     for (QLabel *label : {m_heading, m_detail}) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignHCenter);
-        label->setMaximumWidth(kMessageWidth);
-        inner->addWidget(label, 0, Qt::AlignHCenter);
+        inner->addWidget(label);
     }
     m_retry = Buttons::create(QStringLiteral("REINTENTAR"), ButtonStyle::Filled, IconName::Sync, m_message);
     m_retry->setObjectName(QStringLiteral("retry"));

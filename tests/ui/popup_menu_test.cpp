@@ -69,14 +69,17 @@ TEST_F(PopupMenuTest, OpensBesideItsAnchorInsideTheWindow)
     };
     for (const Case &c : {Case{"top left", Qt::AlignTop | Qt::AlignLeft, true, false},
                           Case{"top right", Qt::AlignTop | Qt::AlignRight, true, true},
-                          Case{"bottom right", Qt::AlignBottom | Qt::AlignRight, false, true}}) {
+                          Case{"bottom right", Qt::AlignBottom | Qt::AlignRight, false, true},
+                          Case{"part of the anchor", Qt::AlignTop | Qt::AlignLeft, true, false}}) {
         SCOPED_TRACE(c.name);
         QPushButton *anchor = anchorAt(c.where);
-        auto answer = open(anchor);
+        // A part of a wider anchor, as a row's action in a list.
+        const QRect part = std::string(c.name) == "part of the anchor" ? QRect(20, 4, 24, 24) : anchor->rect();
+        auto answer = start(PopupMenu::choose(anchor, {{IconName::None, QStringLiteral("Uno"), {}}}, part));
         PopupMenu *menu = PopupMenu::current();
         ASSERT_NE(menu, nullptr);
         const QRect panel(menu->panel()->mapTo(window.get(), QPoint()), menu->panel()->size());
-        const QRect at(anchor->mapTo(window.get(), QPoint()), anchor->size());
+        const QRect at(anchor->mapTo(window.get(), part.topLeft()), part.size());
         EXPECT_TRUE(window->rect().contains(panel));
         if (c.below)
             EXPECT_EQ(panel.top(), at.bottom() + 1);
