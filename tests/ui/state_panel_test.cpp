@@ -20,6 +20,8 @@ protected:
         content = new QLabel(QStringLiteral("lista"));
         panel = new StatePanel(content);
         root->setBody(panel, false);
+        // As narrow as a card of three side by side.
+        window->resize(360, 640);
         settle();
     }
 
@@ -48,8 +50,11 @@ TEST_F(StatePanelTest, EachStateShowsWhatBelongsToIt)
         {"empty", [&] { panel->showEmpty(QStringLiteral("No hay partes en este periodo.")); }, StatePanel::State::Empty,
          false, false, true, false, "", "No hay partes en este periodo."},
         {"error",
-         [&] { panel->showError(QStringLiteral("No se pudo leer la copia local"), QStringLiteral("disco lleno")); },
-         StatePanel::State::Error, false, false, true, true, "No se pudo leer la copia local", "disco lleno"},
+         [&] { panel->showError(QStringLiteral("No se pudo leer la copia local"),
+                                 QStringLiteral("La copia local no respondió en 8 segundos."));
+         },
+         StatePanel::State::Error, false, false, true, true, "No se pudo leer la copia local",
+         "La copia local no respondió en 8 segundos."},
         {"content", [&] { panel->showContent(); }, StatePanel::State::Content, true, false, false, false, "", ""},
     };
     for (const Case &c : cases) {
@@ -65,6 +70,15 @@ TEST_F(StatePanelTest, EachStateShowsWhatBelongsToIt)
             EXPECT_EQ(panel->heading(), QString::fromUtf8(c.heading));
             EXPECT_EQ(panel->detail(), QString::fromUtf8(c.detail));
             EXPECT_EQ(visible("stateHeading"), *c.heading != '\0');
+            // Every line of the message has room: none is cut off at either end.
+            for (const char *name : {"stateHeading", "stateDetail"}) {
+                auto *label = panel->findChild<QLabel *>(QString::fromLatin1(name));
+                if (label->text().isEmpty())
+                    continue;
+                const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                                       Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+                EXPECT_LE(needed.height(), label->height()) << name;
+            }
         }
     }
 }
