@@ -12,12 +12,6 @@
 namespace zendrel {
 
 namespace {
-QList<QPointer<PopupMenu>> &registry()
-{
-    static QList<QPointer<PopupMenu>> menus;
-    return menus;
-}
-
 constexpr int kMinWidth = 160;
 constexpr int kMaxWidth = 320;
 // Distance kept from the window's edges.
@@ -27,7 +21,6 @@ constexpr int kMargin = 8;
 PopupMenu::PopupMenu(QWidget *anchor, QList<MenuItem> items, QRect at) : Overlay(anchor), m_anchor(anchor), m_at(at)
 {
     setObjectName(QStringLiteral("popupMenu"));
-    registry().append(this);
 
     QWidget *p = panel();
     p->setObjectName(QStringLiteral("menuPanel"));
@@ -69,7 +62,7 @@ PopupMenu::PopupMenu(QWidget *anchor, QList<MenuItem> items, QRect at) : Overlay
     column->addWidget(scroll);
 }
 
-PopupMenu::~PopupMenu() { registry().removeAll(QPointer<PopupMenu>(this)); }
+PopupMenu::~PopupMenu() = default;
 
 QCoro::Task<std::optional<int>> PopupMenu::choose(QWidget *anchor, QList<MenuItem> items, QRect at)
 {
@@ -81,20 +74,9 @@ QCoro::Task<std::optional<int>> PopupMenu::choose(QWidget *anchor, QList<MenuIte
     co_return answer.toInt();
 }
 
-QList<PopupMenu *> PopupMenu::openMenus()
-{
-    QList<PopupMenu *> result;
-    for (const auto &m : registry())
-        if (m && !m->isFinished() && m->isVisible())
-            result.append(m);
-    return result;
-}
+QList<PopupMenu *> PopupMenu::openMenus() { return openOf<PopupMenu>(); }
 
-PopupMenu *PopupMenu::current()
-{
-    const auto menus = openMenus();
-    return menus.isEmpty() ? nullptr : menus.last();
-}
+PopupMenu *PopupMenu::current() { return topOf<PopupMenu>(); }
 
 QStringList PopupMenu::texts() const
 {
@@ -112,14 +94,7 @@ QPushButton *PopupMenu::item(const QString &textOrName) const
     return nullptr;
 }
 
-bool PopupMenu::trigger(const QString &textOrName)
-{
-    QPushButton *b = item(textOrName);
-    if (!b || !b->isEnabled() || isFinished())
-        return false;
-    b->click();
-    return true;
-}
+bool PopupMenu::trigger(const QString &textOrName) { return pressButton(item(textOrName)); }
 
 void PopupMenu::layoutPanel()
 {

@@ -2,6 +2,8 @@
 
 #include "features/reports/domain/productivity_rules.h"
 
+#include <iterator>
+
 namespace zendrel {
 
 namespace {
@@ -345,33 +347,23 @@ QColor AppTheme::lightColor(const QString &light) const
 
 TextStyle AppTheme::textStyle(TextRole role)
 {
-    switch (role) {
-    case TextRole::Caption:
-        return {13, QFont::Normal};
-    case TextRole::Overline:
-        return {13, QFont::Bold, 1.5};
-    case TextRole::Label:
-        return {14, QFont::DemiBold};
-    case TextRole::Body:
-        return {15, QFont::Normal};
-    case TextRole::BodyLarge:
-        return {16, QFont::Normal};
-    case TextRole::Subtitle:
-        return {16, QFont::DemiBold};
-    case TextRole::Strong:
-        return {16, QFont::Bold};
-    case TextRole::Tag:
-        return {16, QFont::Bold, 1.2};
-    case TextRole::Title:
-        return {17, QFont::Bold};
-    case TextRole::TitleLarge:
-        return {18, QFont::Bold};
-    case TextRole::Headline:
-        return {22, QFont::ExtraBold};
-    case TextRole::Figure:
-        return {24, QFont::Bold};
-    }
-    return {15, QFont::Normal};
+    // In the order of TextRole.
+    static const TextStyle styles[] = {
+        {13, QFont::Normal},      // Caption
+        {13, QFont::Bold, 1.5},   // Overline
+        {14, QFont::DemiBold},    // Label
+        {15, QFont::Normal},      // Body
+        {16, QFont::Normal},      // BodyLarge
+        {16, QFont::DemiBold},    // Subtitle
+        {16, QFont::Bold},        // Strong
+        {16, QFont::Bold, 1.2},   // Tag
+        {17, QFont::Bold},        // Title
+        {18, QFont::Bold},        // TitleLarge
+        {22, QFont::ExtraBold},   // Headline
+        {24, QFont::Bold},        // Figure
+    };
+    static_assert(std::size(styles) == size_t(TextRole::Figure) + 1, "one style for every role");
+    return styles[size_t(role)];
 }
 
 QFont AppTheme::font(TextRole role, QFont base)
