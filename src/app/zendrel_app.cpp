@@ -7,6 +7,7 @@
 #include "features/reports/presentation/full_report_page.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
+#include "ui/window_size.h"
 
 #include <QVBoxLayout>
 
@@ -18,8 +19,7 @@ ZendrelApp::ZendrelApp(AppServices &services)
     setWindowTitle(QStringLiteral("Zendrel"));
     AppStyle::declareLocale();
     AppStyle::apply(AppTheme::light());
-    resize(defaultWindowSize);
-    setMinimumSize(minimumWindowSize);
+    placeWindow(this, defaultWindowSize, minimumWindowSize);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -13,8 +13,10 @@ struct AppServices;
 class ZendrelApp : public QWidget {
     Q_OBJECT
 public:
+    // Smaller screens get as much as their free area allows; every page works from the minimum
+    // up, which leaves room for a frame and a task bar on a 1024 × 640 screen.
     static constexpr QSize defaultWindowSize{1280, 800};
-    static constexpr QSize minimumWindowSize{720, 560};
+    static constexpr QSize minimumWindowSize{960, 560};
 
     explicit ZendrelApp(AppServices &services);
 

@@ -14,9 +14,7 @@ void AppStyle::apply(const AppTheme &theme)
     if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(theme.palette);
-    QFont font = QApplication::font();
-    font.setPixelSize(15);
-    QApplication::setFont(font);
+    QApplication::setFont(AppTheme::font(TextRole::Body, QApplication::font()));
     qApp->setStyleSheet(theme.styleSheet);
 }
 

@@ -19,12 +19,6 @@
 namespace zendrel {
 
 namespace {
-QList<QPointer<BottomSheet>> &registry()
-{
-    static QList<QPointer<BottomSheet>> sheets;
-    return sheets;
-}
-
 class DragHandle : public QWidget {
 public:
     explicit DragHandle(QWidget *parent) : QWidget(parent)
@@ -55,7 +49,6 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, BottomSheetOptions opt
 {
     setObjectName(m_options.objectName.isEmpty() ? QStringLiteral("bottomSheet") : m_options.objectName);
     setDismissible(m_options.dismissible);
-    registry().append(this);
 
     QWidget *p = panel();
     p->setObjectName(QStringLiteral("sheetPanel"));
@@ -93,7 +86,7 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, BottomSheetOptions opt
     column->addWidget(scroll, 1);
 }
 
-BottomSheet::~BottomSheet() { registry().removeAll(QPointer<BottomSheet>(this)); }
+BottomSheet::~BottomSheet() = default;
 
 QCoro::Task<QVariant> BottomSheet::open(QWidget *parent, QWidget *content, BottomSheetOptions options)
 {
@@ -146,30 +139,17 @@ BottomSheet *BottomSheet::of(const QWidget *inside)
     return nullptr;
 }
 
-QList<BottomSheet *> BottomSheet::openSheets()
-{
-    QList<BottomSheet *> result;
-    for (const auto &s : registry())
-        if (s && !s->isFinished() && s->isVisible())
-            result.append(s);
-    return result;
-}
+QList<BottomSheet *> BottomSheet::openSheets() { return openOf<BottomSheet>(); }
 
-BottomSheet *BottomSheet::current()
-{
-    const auto sheets = openSheets();
-    return sheets.isEmpty() ? nullptr : sheets.last();
-}
+BottomSheet *BottomSheet::current() { return topOf<BottomSheet>(); }
 
 QString BottomSheet::title() const { return m_title->text(); }
 
 bool BottomSheet::press(const QString &text)
 {
     for (auto *b : panel()->findChildren<QAbstractButton *>()) {
-        if (b->text() == text && b->isEnabled() && b->isVisibleTo(panel())) {
-            b->click();
-            return true;
-        }
+        if (b->text() == text && b->isEnabled() && b->isVisibleTo(panel()))
+            return pressButton(b);
     }
     return false;
 }

@@ -20,6 +20,8 @@ const char *variantName(ButtonStyle style)
         return "text";
     case ButtonStyle::Danger:
         return "danger";
+    case ButtonStyle::Field:
+        return "field";
     case ButtonStyle::Outlined:
         break;
     }
@@ -56,7 +58,9 @@ void Buttons::setStyle(QPushButton *button, ButtonStyle style, IconName icon)
     button->setProperty("variant", QString::fromLatin1(variantName(style)));
     if (icon != IconName::None) {
         button->setIcon(Icons::icon(icon, contentColor(style)));
-        button->setIconSize(QSize(20, 20));
+        // A field's icon is as large as an input's.
+        const int size = style == ButtonStyle::Field ? 24 : 20;
+        button->setIconSize(QSize(size, size));
     }
     button->style()->unpolish(button);
     button->style()->polish(button);
@@ -72,6 +76,26 @@ QToolButton *Buttons::icon(IconName icon, const QString &toolTip, const QString 
     b->setObjectName(objectName);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QToolButton *Buttons::round(IconName icon, const QString &toolTip, const QString &objectName, int diameter,
+                            QWidget *parent)
+{
+    const auto &t = AppTheme::light();
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(Icons::icon(icon, t.onPrimary));
+    b->setIconSize(QSize(diameter / 2, diameter / 2));
+    b->setToolTip(toolTip);
+    b->setAccessibleName(toolTip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(diameter, diameter);
+    // The radius follows the size, which the application's sheet cannot express.
+    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %3px; }"
+                                    "QToolButton:hover, QToolButton:pressed { background: %2; }")
+                         .arg(t.primary.name(), t.onSurfaceVariant.name())
+                         .arg(diameter / 2));
     return b;
 }
 

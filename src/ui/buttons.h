@@ -11,8 +11,9 @@ class QWidget;
 namespace zendrel {
 
 // The button kinds of the design: outlined (the default), filled (the main action), tonal (lime),
-// text (low emphasis, e.g. "Cancelar") and danger (a destructive main action).
-enum class ButtonStyle { Outlined, Filled, Tonal, Text, Danger };
+// text (low emphasis, e.g. "Cancelar"), danger (a destructive main action) and field (a value
+// shown like a filled input that opens a picker, e.g. a date).
+enum class ButtonStyle { Outlined, Filled, Tonal, Text, Danger, Field };
 
 class Buttons {
 public:
@@ -23,6 +24,9 @@ public:
     // A round 48-unit icon button with a tooltip, for use on surfaces (not in the app bar).
     static QToolButton *icon(IconName icon, const QString &toolTip, const QString &objectName = {},
                              QWidget *parent = nullptr);
+    // A round button filled with the primary colour (add, plus and minus); the icon is half as wide.
+    static QToolButton *round(IconName icon, const QString &toolTip, const QString &objectName = {},
+                              int diameter = 48, QWidget *parent = nullptr);
 };
 
 } // namespace zendrel

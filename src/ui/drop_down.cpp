@@ -17,6 +17,7 @@ void DropDown::paintEvent(QPaintEvent *e)
 {
     QComboBox::paintEvent(e);
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const auto &t = AppTheme::light();
     Icons::paint(p, QRectF(width() - 34, (height() - 24) / 2.0, 24, 24), IconName::ExpandMore,
                  isEnabled() ? t.onSurfaceVariant : t.disabledContent);

@@ -15,12 +15,6 @@
 namespace zendrel {
 
 namespace {
-QList<QPointer<KitDialog>> &registry()
-{
-    static QList<QPointer<KitDialog>> dialogs;
-    return dialogs;
-}
-
 constexpr int kPadding = 24;
 constexpr int kSpacing = 16;
 } // namespace
@@ -30,7 +24,6 @@ KitDialog::KitDialog(QWidget *host, DialogOptions options) : Overlay(host), m_op
     setObjectName(m_options.objectName.isEmpty() ? QStringLiteral("kitDialog") : m_options.objectName);
     setDismissible(m_options.dismissible);
     setInitialFocus(m_options.initialFocus);
-    registry().append(this);
 
     QWidget *p = panel();
     p->setObjectName(QStringLiteral("dialogPanel"));
@@ -111,19 +104,9 @@ KitDialog::KitDialog(QWidget *host, DialogOptions options) : Overlay(host), m_op
     column->addWidget(m_footer);
 }
 
-KitDialog::~KitDialog()
-{
-    registry().removeAll(QPointer<KitDialog>(this));
-}
+KitDialog::~KitDialog() = default;
 
-QList<KitDialog *> KitDialog::openDialogs()
-{
-    QList<KitDialog *> result;
-    for (const auto &d : registry())
-        if (d && !d->isFinished() && d->isVisible())
-            result.append(d);
-    return result;
-}
+QList<KitDialog *> KitDialog::openDialogs() { return openOf<KitDialog>(); }
 
 QString KitDialog::title() const { return m_title->text(); }
 QString KitDialog::text() const { return m_text->text(); }
@@ -144,14 +127,7 @@ QPushButton *KitDialog::button(const QString &text) const
     return nullptr;
 }
 
-bool KitDialog::press(const QString &text)
-{
-    auto *b = button(text);
-    if (!b || !b->isEnabled() || isFinished())
-        return false;
-    b->click();
-    return true;
-}
+bool KitDialog::press(const QString &text) { return pressButton(button(text)); }
 
 void KitDialog::pressed(int index)
 {

@@ -3,6 +3,7 @@
 #include "ui/navigator.h"
 #include "ui/page.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,9 +20,16 @@ QWidget *hostFor(QWidget *anywhere)
 }
 } // namespace
 
+QList<Overlay *> &Overlay::all()
+{
+    static QList<Overlay *> overlays;
+    return overlays;
+}
+
 Overlay::Overlay(QWidget *host)
     : QWidget(hostFor(host)), m_panel(new QWidget(this)), m_slot(ResultSlot::create())
 {
+    all().append(this);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     hide();
@@ -48,6 +56,7 @@ Overlay::Overlay(QWidget *host)
 
 Overlay::~Overlay()
 {
+    all().removeOne(this);
     if (!m_slot->isDelivered())
         m_slot->deliver(QVariant());
 }
@@ -82,6 +91,14 @@ void Overlay::finish(QVariant value)
     emit closed();
     if (hadFocus && m_previousFocus && m_previousFocus->isVisible())
         m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::pressButton(QAbstractButton *button)
+{
+    if (!button || !button->isEnabled() || isFinished())
+        return false;
+    button->click();
+    return true;
 }
 
 QCoro::Task<QVariant> Overlay::result()

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QAbstractButton;
+
 namespace zendrel {
 
 // A modal layer inside the window: a scrim over everything below and a panel that subclasses
@@ -42,6 +44,24 @@ public:
     QCoro::Task<QVariant> result();
 
     QWidget *panel() const { return m_panel; }
+
+    // For tests: the overlays of a kind that are open (not answered, shown), oldest first, and the
+    // one on top.
+    template<typename T>
+    static QList<T *> openOf()
+    {
+        QList<T *> result;
+        for (Overlay *o : all())
+            if (auto *t = qobject_cast<T *>(o); t && !o->isFinished() && o->isVisible())
+                result.append(t);
+        return result;
+    }
+    template<typename T>
+    static T *topOf()
+    {
+        const QList<T *> open = openOf<T>();
+        return open.isEmpty() ? nullptr : open.last();
+    }
     // The widget that gets the keyboard focus on opening; by default the first one that takes it.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
 
@@ -52,6 +72,9 @@ signals:
 protected:
     // Subclasses place the panel within the overlay's rectangle.
     virtual void layoutPanel() = 0;
+    // Clicks a button of the overlay as a user would: only one that is there and enabled, and
+    // only while the overlay is open. Whether it clicked.
+    bool pressButton(QAbstractButton *button);
 
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -62,6 +85,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Every overlay alive, in the order made.
+    static QList<Overlay *> &all();
     void fitToHost();
     void focusFirst();
 

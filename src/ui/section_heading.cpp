@@ -1,6 +1,6 @@
 #include "ui/section_heading.h"
 
-#include "core/theme/app_theme.h"
+#include "ui/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,17 +32,7 @@ QToolButton *SectionHeading::addButton(const QString &toolTip, IconName icon)
 {
     if (m_add)
         return m_add;
-    const auto &theme = AppTheme::light();
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("sectionAddButton"));
-    m_add->setIcon(Icons::icon(icon, theme.onPrimary));
-    m_add->setIconSize(QSize(24, 24));
-    m_add->setToolTip(toolTip);
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setFixedSize(48, 48);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }"
-                                        "QToolButton:hover { background: %2; }")
-                             .arg(theme.primary.name(), theme.onSurfaceVariant.name()));
+    m_add = Buttons::round(icon, toolTip, QStringLiteral("sectionAddButton"), 48, this);
     layout()->addWidget(m_add);
     return m_add;
 }

@@ -4,8 +4,9 @@
 
 namespace zendrel {
 
-// A labelled on/off switch: the text on the left, a Material switch on the right; the whole row
-// is the touch target.
+// An on/off switch with its label on the same row: the text on the left, a Material switch on
+// the right. The whole row is the touch target, which gloved hands in a van need. clicked(bool)
+// is the user's choice; setChecked never emits it.
 class SwitchButton : public QAbstractButton {
     Q_OBJECT
 public:

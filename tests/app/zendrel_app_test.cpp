@@ -8,9 +8,11 @@
 #include "support/test_env.h"
 #include "ui/app_bar.h"
 #include "ui/navigator.h"
+#include "ui/window_size.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,9 @@ TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
     EXPECT_EQ(QLocale(), QLocale(QLocale::English, QLocale::UnitedStates)) << "the toolkit's only locale";
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::light().window);
     EXPECT_EQ(qApp->styleSheet(), AppTheme::light().styleSheet);
-    EXPECT_EQ(app.size(), ZendrelApp::defaultWindowSize);
+    EXPECT_EQ(app.size(), fittedWindowGeometry(ZendrelApp::defaultWindowSize, ZendrelApp::minimumWindowSize,
+                                               app.screen()->availableGeometry())
+                              .size());
     EXPECT_EQ(app.minimumSize(), ZendrelApp::minimumWindowSize);
 
     Page *first = app.navigator()->currentPage();

@@ -1,54 +1,54 @@
-// The kit gallery: one page with an app bar and its actions, form controls, cards, a picture and a
-// bottom bar; at start it shows a message and a dialog. An argument opens something else instead:
-// "sheet", "date", "range" or "plain" (nothing over the page).
+// The kit gallery: one page with an app bar and its actions, a form made with the kit's form
+// helper, cards, a picture and a bottom bar; at start it shows a message and a dialog. An
+// argument opens something else instead: "sheet", "date", "range", "plain" (nothing over the
+// page) or "bottom" (the page scrolled to its end: the entry card, switches and summary); "lists" shows the page of lists (filter bar, tabs, a list of 10,000 rows, state panels)
+// and "menu" the same with a row's pop-up menu open; "overflow" a narrow window whose title-bar
+// actions partly live in the pop-up menu, shown open.
 
 #include "common/timeout.h"
 #include "core/theme/app_theme.h"
 #include "ui/app_bar.h"
 #include "ui/app_style.h"
+#include "ui/banner.h"
 #include "ui/bottom_sheet.h"
+#include "ui/button_bar.h"
 #include "ui/buttons.h"
 #include "ui/card.h"
+#include "ui/collapsible_card.h"
 #include "ui/date_picker.h"
 #include "ui/date_range_picker.h"
 #include "ui/dialog_host.h"
-#include "ui/drop_down.h"
+#include "ui/filter_bar.h"
+#include "ui/form.h"
 #include "ui/image_view.h"
+#include "ui/item_list.h"
 #include "ui/label_value_row.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
-#include "ui/section_heading.h"
+#include "ui/popup_menu.h"
+#include "ui/round_mark.h"
 #include "ui/segmented_button.h"
-#include "ui/switch_button.h"
+#include "ui/state_panel.h"
+#include "ui/tabs.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace zendrel;
 
 namespace {
 
-QWidget *field(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto *caption = new QLabel(label);
-    caption->setProperty("role", QStringLiteral("caption"));
-    column->addWidget(caption);
-    column->addWidget(input);
-    return box;
-}
+void ignore(std::exception_ptr) {}
 
 QImage samplePicture()
 {
@@ -67,67 +67,122 @@ QImage samplePicture()
     return image;
 }
 
+void addEditorActions(AppBar *bar)
+{
+    bar->setTitleWeight(QFont::Black);
+    bar->addIconAction(IconName::Office, QStringLiteral("Vista oficina"), QStringLiteral("office"));
+    bar->addIconAction(IconName::Ruler, QStringLiteral("Mediciones oficiales"), QStringLiteral("measurements"));
+    bar->addIconAction(IconName::Sync, QStringLiteral("Sincronización"), QStringLiteral("sync"))->setEnabled(false);
+    bar->addIconAction(IconName::Chart, QStringLiteral("Productividad"), QStringLiteral("productivity"));
+    bar->addIconAction(IconName::History, QStringLiteral("Histórico"), QStringLiteral("history"));
+    bar->addIconAction(IconName::People, QStringLiteral("Usuarios y accesos"), QStringLiteral("users"));
+    bar->addIconAction(IconName::Logout, QStringLiteral("Cerrar sesión"), QStringLiteral("signOut"));
+}
+
+// What the form of the gallery edits.
+struct Day {
+    int type = 0;
+    QString project = QStringLiteral("Fibra Norte 2024");
+    QString dp;
+    QString surface = QStringLiteral("Asfalto");
+    double meters = 42.5;
+    bool breaking = true;
+    bool overwidth = false;
+    int workers = 4;
+};
+
 class GalleryPage : public Page {
 public:
     GalleryPage()
     {
-        const auto &t = AppTheme::light();
         setTitle(QStringLiteral("ZENDREL"));
-        appBar()->setTitleWeight(QFont::Black);
         setSubtitle(QStringLiteral("GRUPO-03 · Modo local"));
-        appBar()->addIconAction(IconName::Office, QStringLiteral("Vista oficina"), QStringLiteral("office"));
-        appBar()->addIconAction(IconName::Ruler, QStringLiteral("Mediciones oficiales"), QStringLiteral("measurements"));
-        appBar()->addIconAction(IconName::Sync, QStringLiteral("Sincronización"), QStringLiteral("sync"))->setEnabled(false);
-        appBar()->addIconAction(IconName::Chart, QStringLiteral("Productividad"), QStringLiteral("productivity"));
-        appBar()->addIconAction(IconName::History, QStringLiteral("Histórico"), QStringLiteral("history"));
+        addEditorActions(appBar());
 
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
 
-        column->addWidget(new SectionHeading(QStringLiteral("Datos de la jornada"), QStringLiteral("01")));
+        auto *banner = new Banner(IconName::Sync);
+        banner->setText(QStringLiteral("Guardado local"));
+        banner->setTag(QStringLiteral("BORRADOR"));
+        column->addWidget(banner);
+
+        auto *form = new Form;
+        auto *formColumn = new QVBoxLayout(form);
+        formColumn->setContentsMargins(0, 0, 0, 0);
+        formColumn->setSpacing(16);
+        form->addHeading(formColumn, QStringLiteral("01"), QStringLiteral("Datos de la jornada"));
         auto *day = new Card;
+        formColumn->addWidget(day);
+        QVBoxLayout *fields = day->contentLayout();
         auto *dayType = new SegmentedButton({QStringLiteral("Trabajo"), QStringLiteral("Lluvia"), QStringLiteral("Festivo")});
-        dayType->setSelectedIndex(0);
-        day->addWidget(dayType);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(16);
-        auto *project = new QLineEdit(QStringLiteral("Fibra Norte 2024"));
-        auto *dp = new QLineEdit;
-        dp->setPlaceholderText(QStringLiteral("DP-"));
-        row->addWidget(field(QStringLiteral("Proyecto"), project), 1);
-        row->addWidget(field(QStringLiteral("Número de DP"), dp), 1);
-        day->contentLayout()->addLayout(row);
-        auto *surface = new DropDown;
-        surface->addItems({QStringLiteral("Asfalto"), QStringLiteral("Adoquines"), QStringLiteral("Zona verde"),
-                           QStringLiteral("Hormigón"), QStringLiteral("Otros")});
-        day->addWidget(field(QStringLiteral("Superficie"), surface));
-        auto *breaking = new SwitchButton(QStringLiteral("Picado de hormigón"));
-        breaking->setChecked(true);
-        day->addWidget(breaking);
-        day->addWidget(new SwitchButton(QStringLiteral("Sobreancho")));
-        auto *date = new QPushButton(QStringLiteral("17/05/2024"));
-        Buttons::setStyle(date, ButtonStyle::Outlined, IconName::Calendar);
+        dayType->setSelectedIndex(m_day.type);
+        fields->addWidget(dayType);
+        form->addReadOnly(fields, QStringLiteral("Número de grupo"), IconName::People, [] { return QStringLiteral("GRUPO-03"); });
+        QBoxLayout *pair = Form::sideBySide(fields);
+        form->addText(pair, QStringLiteral("Proyecto"), [this] { return m_day.project; }, [this](const QString &t) { m_day.project = t; });
+        form->addText(pair, QStringLiteral("Número de DP"), [this] { return m_day.dp; }, [this](const QString &t) { m_day.dp = t; });
+        QPushButton *date = form->addPicker(fields, QStringLiteral("Fecha real del trabajo"), IconName::Calendar,
+                                            [] { return QStringLiteral("17/05/2024"); });
         connect(date, &QPushButton::clicked, this, [this] { pickDate(); });
-        day->addWidget(field(QStringLiteral("Fecha real del trabajo"), date));
-        column->addWidget(day);
+        form->addStepper(
+            fields, QStringLiteral("Trabajadores presentes"), QStringLiteral("workers"),
+            [this] { return QString::number(m_day.workers); }, [this](int step) { m_day.workers = std::max(1, m_day.workers + step); },
+            QStringLiteral("Un trabajador menos"), QStringLiteral("Un trabajador más"));
 
-        auto *heading = new SectionHeading(QStringLiteral("Zanjas y tramos"), QStringLiteral("02"));
-        heading->addButton(QStringLiteral("Añadir tramo"));
-        column->addWidget(heading);
-        auto *photo = new Card(QStringLiteral("Tramo 1"));
+        form->addHeading(formColumn, QStringLiteral("02"), QStringLiteral("Zanjas y tramos"), [] {});
+        auto *entryBody = new Form;
+        auto *entryFields = new QVBoxLayout(entryBody);
+        entryFields->setContentsMargins(0, 4, 6, 6);
+        entryFields->setSpacing(12);
+        entryBody->addDropDown(entryFields, QStringLiteral("Superficie"), [this] { return m_day.surface; },
+                               {QStringLiteral("Asfalto"), QStringLiteral("Adoquines"), QStringLiteral("Zona verde"),
+                                QStringLiteral("Hormigón"), QStringLiteral("Otros")},
+                               [this](const QString &s) { m_day.surface = s; });
+        entryBody->addNumber(entryFields, QStringLiteral("Metros realizados"), [this] { return m_day.meters; },
+                             [this](double m) { m_day.meters = m; });
+        entryBody->addSwitch(entryFields, QStringLiteral("Picado de hormigón"), [this] { return m_day.breaking; },
+                             [this](bool on) { m_day.breaking = on; });
+        entryBody->addSwitch(entryFields, QStringLiteral("Sobreancho"), [this] { return m_day.overwidth; },
+                             [this](bool on) { m_day.overwidth = on; });
         auto *picture = new ImageView;
-        picture->setMinimumHeight(220);
+        picture->setMinimumHeight(200);
         picture->setImage(samplePicture());
-        photo->addWidget(picture);
-        column->addWidget(photo);
+        entryFields->addWidget(picture);
+        auto *entry = new CollapsibleCard(entryBody, true);
+        entry->mark()->setText(QStringLiteral("1"));
+        entry->mark()->setColors(AppTheme::light().success, AppTheme::light().onPrimary);
+        entry->setTitle(QStringLiteral("Tramo 1"));
+        entry->setStatus(QStringLiteral("✓ Completo"), AppTheme::light().success);
+        entry->addHeaderAction(IconName::Delete, QStringLiteral("Eliminar"), QStringLiteral("delete"), AppTheme::light().error);
+        formColumn->addWidget(entry);
+        column->addWidget(form);
 
-        auto *summary = new Card(QStringLiteral("RESUMEN DEL PARTE"));
+        auto *summary = new Card;
         summary->setTone(Card::Tone::Dark);
-        summary->addWidget(new LabelValueRow(QStringLiteral("Zanjas"), QStringLiteral("42.5 m")));
-        summary->addWidget(new LabelValueRow(QStringLiteral("Cruces (2)"), QStringLiteral("12 m")));
-        summary->addWidget(new LabelValueRow(QStringLiteral("Producción de este parte"), QStringLiteral("54.5 m")));
+        auto *lightRow = new QHBoxLayout;
+        lightRow->setSpacing(12);
+        auto *mark = new RoundMark(30);
+        mark->setColors(AppTheme::light().lightGreen, AppTheme::light().onPrimary);
+        mark->setRing(AppTheme::light().onPrimary);
+        lightRow->addWidget(mark);
+        auto *light = new QLabel(QStringLiteral("Semáforo diario Verde"));
+        light->setFont(AppTheme::font(TextRole::Headline, light->font()));
+        lightRow->addWidget(light, 1);
+        summary->contentLayout()->addLayout(lightRow);
+        summary->addDivider();
+        auto *rows = new QWidget;
+        auto *rowsColumn = new QVBoxLayout(rows);
+        rowsColumn->setContentsMargins(0, 0, 0, 0);
+        rowsColumn->setSpacing(0);
+        rowsColumn->addWidget(new LabelValueRow(QStringLiteral("Zanjas"), QStringLiteral("42.5 m")));
+        rowsColumn->addWidget(new LabelValueRow(QStringLiteral("Cruces (2)"), QStringLiteral("12 m")));
+        auto *production = new LabelValueRow(QStringLiteral("Producción de este parte"), QStringLiteral("54.5 m"));
+        production->setStrong(true);
+        rowsColumn->addWidget(production);
+        summary->addWidget(rows);
         column->addWidget(summary);
 
         auto *alert = new Card(QStringLiteral("Grupos sin parte hoy"));
@@ -138,14 +193,14 @@ public:
         setBody(body);
         setMaxBodyWidth(880);
 
-        auto *bar = new QWidget;
-        auto *buttons = new QHBoxLayout(bar);
-        buttons->setContentsMargins(16, 12, 16, 12);
-        buttons->setSpacing(12);
-        buttons->addWidget(Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save), 1);
-        buttons->addWidget(Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send), 1);
+        auto *bar = new ButtonBar(880);
+        bar->addButton(Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save));
+        bar->addButton(Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send));
         setBottomBar(bar);
-        Q_UNUSED(t);
+
+        // Edits redraw what depends on them, as a screen's form does.
+        connect(form, &Form::edited, form, &Form::refresh);
+        connect(entryBody, &Form::edited, entryBody, &Form::refresh);
     }
 
     void pickDate()
@@ -153,15 +208,130 @@ public:
         startDetached(DatePicker::pick(this, DatePickerOptions{.initialDate = QDate(2024, 5, 17),
                                                                .firstDate = QDate(2020, 1, 1),
                                                                .lastDate = QDate(2035, 1, 1)}),
-                      [](std::exception_ptr) {});
+                      ignore);
     }
+
+private:
+    Day m_day;
+};
+
+QList<ListItem> reportRows()
+{
+    const AppTheme &t = AppTheme::light();
+    const std::pair<QColor, QString> lights[] = {
+        {t.lightGreen, QStringLiteral("VERDE")}, {t.lightAmber, QStringLiteral("AMARILLO")},
+        {t.lightRed, QStringLiteral("ROJO")},     {t.lightBlack, QStringLiteral("NEGRO")}};
+    QList<ListItem> items;
+    for (int i = 0; i < 10000; ++i) {
+        ListItem item;
+        const QDate day = QDate(2024, 5, 17).addDays(-i / 14);
+        const int crew = i % 14 + 1;
+        item.title = QStringLiteral("%1 · GRUPO-%2").arg(day.toString(QStringLiteral("dd/MM/yyyy"))).arg(crew, 2, 10, QLatin1Char('0'));
+        item.subtitle = QStringLiteral("Fibra Norte 2024 · DP-%1 · %2 m").arg(100 + i % 400).arg(40 + (i * 37) % 160);
+        item.markText = QString::number(crew);
+        item.markColor = lights[(i * 7) % 4].first;
+        item.trailing = lights[(i * 7) % 4].second;
+        items.append(item);
+    }
+    return items;
+}
+
+class ListsPage : public Page {
+public:
+    ListsPage()
+    {
+        setTitle(QStringLiteral("Vista oficina"));
+        setSubtitle(QStringLiteral("10.000 partes"));
+        appBar()->addIconAction(IconName::Tune, QStringLiteral("Gestión"), QStringLiteral("management"));
+        appBar()->addIconAction(IconName::Download, QStringLiteral("Herramientas"), QStringLiteral("tools"));
+
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(16, 16, 16, 0);
+        column->setSpacing(12);
+        auto *filters = new FilterBar;
+        filters->addSearch(QStringLiteral("search"), QStringLiteral("Buscar grupo, proyecto o DP"));
+        filters->addChoice(QStringLiteral("crew"), QStringLiteral("Grupo"), {QStringLiteral("Todos"), QStringLiteral("GRUPO-01")});
+        filters->addChoice(QStringLiteral("project"), QStringLiteral("Proyecto"), {QStringLiteral("Todos"), QStringLiteral("Fibra Norte 2024")});
+        filters->addChip(QStringLiteral("red"), QStringLiteral("Rojo"));
+        filters->addChip(QStringLiteral("black"), QStringLiteral("Negro"))->click();
+        filters->addClear(QStringLiteral("Quitar filtros"));
+        column->addWidget(filters);
+
+        m_tabs = new Tabs;
+        m_model.setItems(reportRows());
+        m_list = new ItemList;
+        m_list->addRowAction(IconName::Edit, QStringLiteral("Devolver para corregir"), QStringLiteral("return"));
+        m_list->addRowAction(IconName::MoreVert, QStringLiteral("Más opciones"), QStringLiteral("more"));
+        m_list->setModel(&m_model);
+        m_tabs->addTab(m_list, QStringLiteral("Partes (10.000)"), QStringLiteral("reports"));
+
+        auto *states = new QWidget;
+        auto *row = new QHBoxLayout(states);
+        row->setContentsMargins(0, 16, 0, 16);
+        row->setSpacing(16);
+        auto *empty = new StatePanel;
+        empty->showEmpty(QStringLiteral("No hay partes para estos filtros."), IconName::Search);
+        auto *error = new StatePanel;
+        error->showError(QStringLiteral("No se pudo leer la copia local"), QStringLiteral("La copia local no respondió en 8 segundos."));
+        auto *loading = new StatePanel;
+        loading->showLoading(QStringLiteral("Cargando partes…"));
+        for (StatePanel *panel : {empty, error, loading}) {
+            auto *card = new Card;
+            card->addWidget(panel);
+            row->addWidget(card, 1);
+        }
+        m_tabs->addTab(states, QStringLiteral("Estados"), QStringLiteral("states"));
+        column->addWidget(m_tabs, 1);
+        setBody(body, false);
+
+        connect(m_list, &ItemList::actionTriggered, this, [this](const QModelIndex &index, const QString &name) {
+            if (name == QLatin1String("more"))
+                openMenu(index);
+        });
+    }
+
+    void showStates() { m_tabs->select(QStringLiteral("states")); }
+
+    void openMenu(const QModelIndex &index)
+    {
+        startDetached(PopupMenu::choose(m_list->viewport(),
+                                        {{IconName::Eye, QStringLiteral("Ver parte"), QStringLiteral("view")},
+                                         {IconName::Edit, QStringLiteral("Devolver para corregir"), QStringLiteral("return")},
+                                         {IconName::Delete, QStringLiteral("Eliminar"), QStringLiteral("delete")}},
+                                        m_list->actionRect(index, QStringLiteral("more"))),
+                      ignore);
+    }
+
+    ItemList *list() const { return m_list; }
+
+private:
+    Tabs *m_tabs;
+    ItemList *m_list;
+    ListItemsModel m_model;
 };
 
 void openStartingOverlay(Page *page, const QString &what)
 {
-    auto ignore = [](std::exception_ptr) {};
-    if (what == QLatin1String("plain"))
+    if (what == QLatin1String("plain") || what == QLatin1String("lists"))
         return;
+    if (what == QLatin1String("bottom")) {
+        page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+        return;
+    }
+    if (what == QLatin1String("states")) {
+        static_cast<ListsPage *>(page)->showStates();
+        return;
+    }
+    if (what == QLatin1String("menu")) {
+        auto *lists = static_cast<ListsPage *>(page);
+        lists->openMenu(lists->list()->model()->index(2, 0));
+        return;
+    }
+    if (what == QLatin1String("overflow")) {
+        startDetached(page->appBar()->openOverflow(), ignore);
+        return;
+    }
     if (what == QLatin1String("sheet")) {
         startDetached(BottomSheet::choose(page, QStringLiteral("Añadir fotos o vídeos"),
                                           {{IconName::PhotoLibrary, QStringLiteral("Seleccionar fotos")},
@@ -199,15 +369,16 @@ int main(int argc, char **argv)
     AppStyle::declareLocale();
     AppStyle::apply(AppTheme::light());
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool lists = what == QLatin1String("lists") || what == QLatin1String("menu") || what == QLatin1String("states");
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Zendrel"));
-    window.resize(1280, 800);
+    window.resize(what == QLatin1String("overflow") ? QSize(520, 800) : QSize(1280, 800));
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *navigator = new Navigator(&window);
     layout->addWidget(navigator);
-    auto *page = new GalleryPage;
+    Page *page = lists ? static_cast<Page *>(new ListsPage) : new GalleryPage;
     navigator->setRoot(page);
     window.show();
     QTimer::singleShot(100, page, [page, what] { openStartingOverlay(page, what); });

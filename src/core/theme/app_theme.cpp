@@ -1,5 +1,9 @@
 #include "core/theme/app_theme.h"
 
+#include "features/reports/domain/productivity_rules.h"
+
+#include <iterator>
+
 namespace zendrel {
 
 namespace {
@@ -13,6 +17,13 @@ QColor over(const QColor &base, const QColor &layer, double amount)
 }
 
 QString hex(const QColor &c) { return c.name(QColor::HexRgb).toUpper(); }
+
+// A text role as style sheet declarations, for the kit's own labels styled by the sheet.
+QString css(TextRole role)
+{
+    const TextStyle t = AppTheme::textStyle(role);
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(t.pixelSize).arg(int(t.weight));
+}
 
 QPalette makePalette(const AppTheme &t)
 {
@@ -102,6 +113,9 @@ QPushButton[variant="danger"]:hover { background: @errorHover; }
 QPushButton[variant="danger"]:disabled { background: @disabledContainer; color: @disabledContent; }
 QPushButton[variant="text"] { border: none; padding: 0 14px; }
 QPushButton[variant="text"]:disabled { background: transparent; }
+QPushButton[variant="field"] { text-align: left; border-radius: 8px; padding: 0 14px; color: @onSurface;
+    background: @lowest; @font(title) }
+QFrame[readOnlyField="true"] { background: @low; border-radius: 8px; }
 
 QToolButton[variant="icon"] {
     min-width: 48px; max-width: 48px; min-height: 48px; max-height: 48px; padding: 0;
@@ -126,12 +140,20 @@ QFrame[card="true"][tone="dark"] { background: @primary; border: none; }
 QFrame[card="true"][tone="dark"] QLabel { color: @onPrimary; }
 QFrame[card="true"][tone="warning"] { background: @warningContainer; border: 1px solid @warningBorder; }
 QFrame[card="true"][tone="muted"] { background: @container; border: none; }
-QLabel[role="cardTitle"] { font-size: 17px; font-weight: 700; color: @onSurface; }
-QLabel[role="sectionTitle"] { font-size: 22px; font-weight: 800; color: @onSurface; }
+QLabel[role="cardTitle"] { @font(title) color: @onSurface; }
+QLabel[role="sectionTitle"] { @font(headline) color: @onSurface; }
 QLabel[role="sectionNumber"] { background: @primary; color: @secondary; border-radius: 18px;
     min-width: 36px; max-width: 36px; min-height: 36px; max-height: 36px; font-weight: 800; font-size: 14px; }
 QLabel[role="rowLabel"] { color: @onSurfaceVariant; }
-QLabel[role="rowValue"] { color: @onSurface; font-weight: 600; }
+QLabel[role="rowValue"] { color: @onSurface; }
+QLabel[role="rowLabel"][strong="true"], QLabel[role="rowValue"][strong="true"] { color: @primary; }
+QFrame[card="true"][tone="dark"] QLabel[role="rowLabel"] { color: @onPrimaryMuted; }
+QFrame[card="true"][tone="dark"] QLabel[role="rowLabel"][strong="true"],
+QFrame[card="true"][tone="dark"] QLabel[role="rowValue"][strong="true"] { color: @secondary; }
+QFrame[divider="true"] { background: @outlineVariant; border: none; }
+QFrame[card="true"][tone="dark"] QFrame[divider="true"] { background: @dividerOnPrimary; }
+QFrame[banner="true"] { background: @primary; border-radius: 14px; }
+QFrame[banner="true"] QLabel { color: @onPrimary; }
 QLabel[role="caption"] { color: @onSurfaceVariant; font-size: 13px; }
 
 QWidget#dialogPanel { background: @high; border-radius: 28px; }
@@ -159,10 +181,23 @@ QToolButton[segment]:hover { background: @surfaceHover; }
 QToolButton[segment]:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
 QToolButton[segment]:disabled { color: @disabledContent; border-color: @disabledContainer; }
 
+QToolButton[chip="true"] { min-height: 32px; padding: 0 12px; border: 1px solid @outline; border-radius: 8px;
+    background: transparent; color: @onSurfaceVariant; font-weight: 600; }
+QToolButton[chip="true"]:hover { background: @surfaceHover; }
+QToolButton[chip="true"]:checked { background: @secondaryContainer; border-color: @secondaryContainer;
+    color: @onSecondaryContainer; }
+
 QTabBar::tab { padding: 12px 20px; background: transparent; border: none; border-bottom: 3px solid transparent;
     color: @onSurfaceVariant; font-weight: 600; min-height: 24px; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; }
 QTabWidget::pane { border: none; }
+
+QWidget#menuPanel { background: @container; border: 1px solid @outlineVariant; border-radius: 8px; }
+QScrollArea#menuScroll, QScrollArea#menuScroll > QWidget > QWidget { background: transparent; }
+QPushButton[variant="menuItem"] { text-align: left; border: none; border-radius: 0; min-height: 48px;
+    padding: 0 28px 0 20px; color: @onSurface; background: transparent; font-weight: 400; }
+QPushButton[variant="menuItem"]:hover, QPushButton[variant="menuItem"]:focus { background: @highest; }
+QPushButton[variant="menuItem"]:disabled { color: @disabledContent; }
 
 QMenu { background: @container; border: 1px solid @outlineVariant; padding: 6px 0; }
 QMenu::item { padding: 12px 28px 12px 20px; color: @onSurface; }
@@ -199,8 +234,11 @@ QCalendarWidget QAbstractItemView:disabled { color: @disabledContent; }
 )");
 
     const std::pair<const char *, QString> tokens[] = {
+        {"@font(title)", css(TextRole::Title)},
+        {"@font(headline)", css(TextRole::Headline)},
         {"@primaryContainer", hex(t.primaryContainer)},
         {"@onPrimaryContainer", hex(t.onPrimaryContainer)},
+        {"@onPrimaryMuted", hex(t.onPrimaryMuted)},
         {"@primaryHover", primaryHover},
         {"@primaryPressed", primaryPressed},
         {"@primary", hex(t.primary)},
@@ -228,6 +266,7 @@ QCalendarWidget QAbstractItemView:disabled { color: @disabledContent; }
         {"@onError", hex(t.onError)},
         {"@error", hex(t.error)},
         {"@warningContainer", hex(t.warningContainer)},
+        {"@dividerOnPrimary", hex(t.dividerOnPrimary)},
         {"@warningBorder", hex(over(t.warningContainer, t.warning, 0.35))},
         {"@disabledContent", hex(t.disabledContent)},
         {"@disabledContainer", hex(t.disabledContainer)},
@@ -272,6 +311,13 @@ AppTheme makeLight()
     t.success = QColor(0x2E, 0x7D, 0x32);
     t.warning = QColor(0xE0, 0x86, 0x00);
     t.warningContainer = QColor(0xFF, 0xEB, 0xD2);
+    t.warningText = QColor(0x8A, 0x52, 0x00);
+    t.onPrimaryMuted = QColor(0xC9, 0xD6, 0xCF);
+    t.dividerOnPrimary = over(t.primary, t.onPrimary, 60.0 / 255.0);
+    t.lightGreen = QColor(0x43, 0xA0, 0x47);
+    t.lightAmber = QColor(0xF5, 0xA6, 0x23);
+    t.lightRed = QColor(0xE5, 0x39, 0x35);
+    t.lightBlack = QColor(0x00, 0x00, 0x00);
     t.disabledOnPrimary = over(t.primary, t.onPrimary, 0.38);
     t.disabledContent = over(t.surface, t.onSurface, 0.38);
     t.disabledContainer = over(t.surface, t.onSurface, 0.12);
@@ -286,6 +332,48 @@ const AppTheme &AppTheme::light()
 {
     static const AppTheme theme = makeLight();
     return theme;
+}
+
+QColor AppTheme::lightColor(const QString &light) const
+{
+    if (light == kLightGreen)
+        return lightGreen;
+    if (light == kLightYellow)
+        return lightAmber;
+    if (light == kLightRed)
+        return lightRed;
+    return lightBlack;
+}
+
+TextStyle AppTheme::textStyle(TextRole role)
+{
+    // In the order of TextRole.
+    static const TextStyle styles[] = {
+        {13, QFont::Normal},      // Caption
+        {13, QFont::Bold, 1.5},   // Overline
+        {14, QFont::DemiBold},    // Label
+        {15, QFont::Normal},      // Body
+        {16, QFont::Normal},      // BodyLarge
+        {16, QFont::DemiBold},    // Subtitle
+        {16, QFont::Bold},        // Strong
+        {16, QFont::Bold, 1.2},   // Tag
+        {17, QFont::Bold},        // Title
+        {18, QFont::Bold},        // TitleLarge
+        {22, QFont::ExtraBold},   // Headline
+        {24, QFont::Bold},        // Figure
+    };
+    static_assert(std::size(styles) == size_t(TextRole::Figure) + 1, "one style for every role");
+    return styles[size_t(role)];
+}
+
+QFont AppTheme::font(TextRole role, QFont base)
+{
+    const TextStyle t = textStyle(role);
+    base.setPixelSize(t.pixelSize);
+    base.setWeight(t.weight);
+    if (t.letterSpacing != 0)
+        base.setLetterSpacing(QFont::AbsoluteSpacing, t.letterSpacing);
+    return base;
 }
 
 } // namespace zendrel

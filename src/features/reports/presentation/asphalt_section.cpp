@@ -1,11 +1,9 @@
 #include "features/reports/presentation/asphalt_section.h"
 
 #include "common/uuid.h"
-#include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/report_choices.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLineEdit>
 
 namespace zendrel {
@@ -30,20 +28,20 @@ void AsphaltSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QStri
     using A = AsphaltRestoration;
     const EntryRef<A> r = ref(id);
     auto find = r.find;
-    QBoxLayout *top = FormPart::sideBySide(layout);
-    body->_drop(top, QStringLiteral("Ubicación"), r.get(&A::location), report_choices::locations, r.set(&A::location));
-    body->_drop(top, QStringLiteral("Superficie"), r.get(&A::surface), report_choices::asphaltSurfaces, r.set(&A::surface));
-    body->_number(layout, QStringLiteral("Metros realizados"), r.get(&A::meters), r.set(&A::meters));
-    body->_switch(layout, QStringLiteral("Sobreancho"), r.get(&A::overwidth), [find](bool on) {
+    QBoxLayout *top = Form::sideBySide(layout);
+    body->addDropDown(top, QStringLiteral("Ubicación"), r.get(&A::location), report_choices::locations, r.set(&A::location));
+    body->addDropDown(top, QStringLiteral("Superficie"), r.get(&A::surface), report_choices::asphaltSurfaces, r.set(&A::surface));
+    body->addNumber(layout, QStringLiteral("Metros realizados"), r.get(&A::meters), r.set(&A::meters));
+    body->addSwitch(layout, QStringLiteral("Sobreancho"), r.get(&A::overwidth), [find](bool on) {
         if (A *a = find()) {
             a->overwidth = on;
             if (!on)
                 a->overwidthMeters = 0;
         }
     });
-    QWidget *extra = body->_number(layout, QStringLiteral("Metros de sobreancho"), r.get(&A::overwidthMeters),
+    QWidget *extra = body->addNumber(layout, QStringLiteral("Metros de sobreancho"), r.get(&A::overwidthMeters),
                                    r.set(&A::overwidthMeters));
-    body->showWhen(FormPart::rowOf(extra), [find] {
+    body->showWhen(Form::rowOf(extra), [find] {
         const A *a = find();
         return a && a->overwidth;
     });

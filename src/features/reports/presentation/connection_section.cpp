@@ -1,16 +1,13 @@
 #include "features/reports/presentation/connection_section.h"
 
 #include "common/uuid.h"
-#include "core/theme/app_theme.h"
-#include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/report_choices.h"
 #include "ui/buttons.h"
+#include "ui/card.h"
+#include "ui/keyed_widgets.h"
 #include "ui/segmented_button.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,10 +40,10 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
         return c && c->performed;
     };
 
-    body->_text(layout, QStringLiteral("Cliente o referencia"), r.get(&ConnectionWork::client),
+    body->addText(layout, QStringLiteral("Cliente o referencia"), r.get(&ConnectionWork::client),
                 r.set(&ConnectionWork::client));
-    body->_text(layout, QStringLiteral("Dirección"), r.get(&ConnectionWork::address), r.set(&ConnectionWork::address));
-    body->_switch(layout, QStringLiteral("¿Se realizó acometida?"), r.get(&ConnectionWork::performed), [find](bool on) {
+    body->addText(layout, QStringLiteral("Dirección"), r.get(&ConnectionWork::address), r.set(&ConnectionWork::address));
+    body->addSwitch(layout, QStringLiteral("¿Se realizó acometida?"), r.get(&ConnectionWork::performed), [find](bool on) {
         if (ConnectionWork *c = find()) {
             c->performed = on;
             // The ball answer belongs to one state only; either way it starts again empty.
@@ -66,13 +63,11 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
     auto *addSegment = Buttons::create(QStringLiteral("Añadir textura / subtramo"), ButtonStyle::Outlined, IconName::Add, made);
     addSegment->setObjectName(QStringLiteral("addSegment"));
     madeLayout->addWidget(addSegment, 0, Qt::AlignLeft);
-    auto *total = new QLabel(made);
+    QLabel *total = body->addDerived(madeLayout, [find] {
+        const ConnectionWork *c = find();
+        return QStringLiteral("Total acometida: %1 m").arg(fmt(c ? c->total() : 0));
+    });
     total->setObjectName(QStringLiteral("connectionTotal"));
-    QFont tf = total->font();
-    tf.setPixelSize(16);
-    tf.setBold(true);
-    total->setFont(tf);
-    madeLayout->addWidget(total);
     layout->addWidget(made);
     body->showWhen(made, performed);
 
@@ -86,7 +81,7 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
     });
 
     auto segments = std::make_shared<KeyedWidgets>(segmentsLayout);
-    body->onRefresh([this, find, segments, total, id] {
+    body->onRefresh([this, find, segments, id] {
         const ConnectionWork *c = find();
         QStringList ids;
         if (c) {
@@ -96,12 +91,10 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
         const QList<QWidget *> parts =
             segments->reconcile(ids, [this, id](const QString &segmentId) { return buildSegment(id, segmentId); });
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (auto *heading = parts[i]->findChild<QLabel *>(QStringLiteral("segmentTitle")))
-                heading->setText(QStringLiteral("Subtramo %1").arg(i + 1));
+            static_cast<Card *>(parts[i])->setTitle(QStringLiteral("Subtramo %1").arg(i + 1));
             if (auto *part = parts[i]->findChild<FormPart *>())
                 part->refresh();
         }
-        total->setText(QStringLiteral("Total acometida: %1 m").arg(fmt(c ? c->total() : 0)));
     });
 
     // Not performed: "¿Bola existente?" (Sí, No or unanswered) and a remark.
@@ -110,7 +103,7 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
     auto *notMadeLayout = new QVBoxLayout(notMade);
     notMadeLayout->setContentsMargins(0, 0, 0, 0);
     notMadeLayout->setSpacing(8);
-    notMadeLayout->addWidget(FormPart::fieldLabel(QStringLiteral("¿Bola existente?"), notMade));
+    notMadeLayout->addWidget(Form::fieldLabel(QStringLiteral("¿Bola existente?"), notMade));
     auto *ball = new SegmentedButton({QStringLiteral("Sí"), QStringLiteral("No")}, true, notMade);
     ball->setObjectName(QStringLiteral("¿Bola existente?"));
     notMadeLayout->addWidget(ball, 0, Qt::AlignLeft);
@@ -126,7 +119,7 @@ void ConnectionSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QS
         if (ball->selectedIndex() != index)
             ball->setSelectedIndex(index);
     });
-    body->_text(notMadeLayout, QStringLiteral("Observación"), r.get(&ConnectionWork::noConnectionNote),
+    body->addText(notMadeLayout, QStringLiteral("Observación"), r.get(&ConnectionWork::noConnectionNote),
                 r.set(&ConnectionWork::noConnectionNote), 3);
     layout->addWidget(notMade);
     body->showWhen(notMade, [performed] { return !performed(); });
@@ -140,35 +133,24 @@ QWidget *ConnectionSection::buildSegment(const QString &connectionId, const QStr
     };
     const EntryRef<ConnectionSegment> r{findSegment};
 
-    auto *frame = new QFrame;
+    auto *frame = new Card;
     frame->setObjectName(QStringLiteral("segment-") + segmentId);
-    frame->setProperty("card", true);
-    frame->setProperty("tone", "muted");
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 6, 6, 14);
-    column->setSpacing(8);
-
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(frame);
-    title->setObjectName(QStringLiteral("segmentTitle"));
-    title->setProperty("role", "cardTitle");
-    header->addWidget(title, 1);
-    QToolButton *close = Buttons::icon(IconName::Close, QStringLiteral("Quitar subtramo"),
-                                       QStringLiteral("removeSegment"), frame);
-    header->addWidget(close);
-    column->addLayout(header);
+    frame->setTone(Card::Tone::Muted);
+    frame->titleLabel()->setObjectName(QStringLiteral("segmentTitle"));
+    QToolButton *close = frame->addTitleAction(IconName::Close, QStringLiteral("Quitar subtramo"),
+                                               QStringLiteral("removeSegment"));
 
     auto *part = new FormPart(host(), frame);
     auto *fields = new QVBoxLayout(part);
     fields->setContentsMargins(0, 0, 8, 0);
     fields->setSpacing(10);
-    QBoxLayout *pair = FormPart::sideBySide(fields);
-    part->_drop(pair, QStringLiteral("Zona"), r.get(&ConnectionSegment::zone), report_choices::zones,
+    QBoxLayout *pair = Form::sideBySide(fields);
+    part->addDropDown(pair, QStringLiteral("Zona"), r.get(&ConnectionSegment::zone), report_choices::zones,
                 r.set(&ConnectionSegment::zone));
-    part->_drop(pair, QStringLiteral("Superficie"), r.get(&ConnectionSegment::surface), report_choices::surfaces,
+    part->addDropDown(pair, QStringLiteral("Superficie"), r.get(&ConnectionSegment::surface), report_choices::surfaces,
                 r.set(&ConnectionSegment::surface));
-    part->_number(fields, QStringLiteral("Metros"), r.get(&ConnectionSegment::meters), r.set(&ConnectionSegment::meters));
-    column->addWidget(part);
+    part->addNumber(fields, QStringLiteral("Metros"), r.get(&ConnectionSegment::meters), r.set(&ConnectionSegment::meters));
+    frame->addWidget(part);
 
     connect(close, &QToolButton::clicked, frame, [this, connectionId, segmentId] {
         if (ConnectionWork *c = findEntry(entries(), connectionId)) {

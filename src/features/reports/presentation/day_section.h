@@ -5,9 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 
-class QLabel;
-class QPushButton;
-
 namespace zendrel {
 
 // "01 Datos de la jornada": kind of day, crew, project, DP, work date and workers.
@@ -24,9 +21,8 @@ public:
     QCoro::Task<> pickWorkDate();
 
 private:
-    void buildWorkDate(QBoxLayout *into, QWidget *parent);
-    void buildWorkers(QBoxLayout *into, QWidget *parent);
-    void setWorkers(std::int64_t workers);
+    void buildWorkDate(QBoxLayout *into);
+    void buildWorkers(QBoxLayout *into);
 };
 
 } // namespace zendrel

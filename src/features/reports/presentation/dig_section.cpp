@@ -1,11 +1,11 @@
 #include "features/reports/presentation/dig_section.h"
 
 #include "common/uuid.h"
-#include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/report_choices.h"
+#include "ui/drop_down.h"
+#include "ui/switch_button.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLineEdit>
 
 namespace zendrel {
@@ -38,14 +38,14 @@ void DigSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QString &
         return d && d->breaking && d->restored;
     };
 
-    QBoxLayout *top = FormPart::sideBySide(layout);
+    QBoxLayout *top = Form::sideBySide(layout);
     if (m_kind == Kind::trenches)
-        body->_drop(top, QStringLiteral("Ubicación"), r.get(&Dig::location), report_choices::locations,
+        body->addDropDown(top, QStringLiteral("Ubicación"), r.get(&Dig::location), report_choices::locations,
                     r.set(&Dig::location));
-    body->_drop(top, QStringLiteral("Superficie"), r.get(&Dig::surface), report_choices::surfaces, r.set(&Dig::surface));
-    body->_number(layout, QStringLiteral("Metros realizados"), r.get(&Dig::meters), r.set(&Dig::meters));
+    body->addDropDown(top, QStringLiteral("Superficie"), r.get(&Dig::surface), report_choices::surfaces, r.set(&Dig::surface));
+    body->addNumber(layout, QStringLiteral("Metros realizados"), r.get(&Dig::meters), r.set(&Dig::meters));
 
-    body->_switch(layout, QStringLiteral("Picado de hormigón"), r.get(&Dig::breaking), [find](bool on) {
+    body->addSwitch(layout, QStringLiteral("Picado de hormigón"), r.get(&Dig::breaking), [find](bool on) {
         Dig *d = find();
         if (!d)
             return;
@@ -58,11 +58,11 @@ void DigSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QString &
         }
     });
     QWidget *breakingMeters =
-        body->_number(layout, QStringLiteral("Metros de picado"), r.get(&Dig::breakingMeters), r.set(&Dig::breakingMeters));
-    body->showWhen(FormPart::rowOf(breakingMeters), breaking);
+        body->addNumber(layout, QStringLiteral("Metros de picado"), r.get(&Dig::breakingMeters), r.set(&Dig::breakingMeters));
+    body->showWhen(Form::rowOf(breakingMeters), breaking);
 
     QWidget *restoredSwitch =
-        body->_switch(layout, QStringLiteral("¿Se ha realizado reposición?"), r.get(&Dig::restored), [find](bool on) {
+        body->addSwitch(layout, QStringLiteral("¿Se ha realizado reposición?"), r.get(&Dig::restored), [find](bool on) {
             Dig *d = find();
             if (!d)
                 return;
@@ -72,14 +72,14 @@ void DigSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QString &
         });
     body->showWhen(restoredSwitch, breaking);
 
-    QBoxLayout *restoration = FormPart::sideBySide(layout);
-    QWidget *restoredMeters = body->_number(restoration, QStringLiteral("Metros repuestos"), r.get(&Dig::restoredMeters),
+    QBoxLayout *restoration = Form::sideBySide(layout);
+    QWidget *restoredMeters = body->addNumber(restoration, QStringLiteral("Metros repuestos"), r.get(&Dig::restoredMeters),
                                             r.set(&Dig::restoredMeters));
-    QWidget *restoredSurface = body->_drop(restoration, QStringLiteral("Acabado de reposición"),
+    QWidget *restoredSurface = body->addDropDown(restoration, QStringLiteral("Acabado de reposición"),
                                            r.get(&Dig::restoredSurface), report_choices::surfaces,
                                            r.set(&Dig::restoredSurface));
-    body->showWhen(FormPart::rowOf(restoredMeters), restored);
-    body->showWhen(FormPart::rowOf(restoredSurface), restored);
+    body->showWhen(Form::rowOf(restoredMeters), restored);
+    body->showWhen(Form::rowOf(restoredSurface), restored);
 }
 
 } // namespace zendrel

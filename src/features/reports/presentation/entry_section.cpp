@@ -12,7 +12,7 @@ EntrySection::EntrySection(ReportFormHost &host, const QString &number, const QS
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    _heading(column, number, title, [this] { addEntry(); });
+    addHeading(column, number, title, [this] { addEntry(); });
     m_cardsLayout = new QVBoxLayout;
     m_cardsLayout->setSpacing(12);
     column->addLayout(m_cardsLayout);

@@ -2,8 +2,8 @@
 
 #include "features/reports/presentation/entry_card.h"
 #include "features/reports/presentation/form_part.h"
-#include "features/reports/presentation/keyed_widgets.h"
 #include "features/reports/presentation/report_form_host.h"
+#include "ui/keyed_widgets.h"
 
 #include <QList>
 #include <QStringList>

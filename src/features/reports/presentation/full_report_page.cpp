@@ -11,11 +11,11 @@
 #include "core/updates/app_update_service.h"
 #include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/report_form.h"
-#include "features/reports/presentation/summary_card.h"
 #include "features/reports/presentation/sync_banner.h"
 #include "platform/shell/shell.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
+#include "ui/button_bar.h"
 #include "ui/buttons.h"
 #include "ui/dialog_host.h"
 #include "ui/message_bar.h"
@@ -122,7 +122,7 @@ DailyReport FullReportPage::fresh(const QString &project)
     return DailyReport(newUuid(), project, QStringLiteral("DP-"), DateTime::nowLocal());
 }
 
-QColor FullReportPage::_light(const QString &light) { return SummaryCard::lightColor(light); }
+QColor FullReportPage::_light(const QString &light) { return AppTheme::light().lightColor(light); }
 
 bool FullReportPage::isWorker() const { return m_profile && m_profile->role() == AppRole::worker; }
 
@@ -281,26 +281,11 @@ void FullReportPage::buildAppBar()
 
 void FullReportPage::buildBottomBar()
 {
-    auto *bar = new QWidget;
-    auto *outer = new QHBoxLayout(bar);
-    outer->setContentsMargins(16, 10, 16, 10);
-    auto *buttons = new QWidget(bar);
-    buttons->setMaximumWidth(kBodyWidth);
-    outer->addStretch(1);
-    outer->addWidget(buttons, 100);
-    outer->addStretch(1);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    m_saveButton = Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save, buttons);
+    auto *bar = new ButtonBar(kBodyWidth);
+    m_saveButton = bar->addButton(Buttons::create(QStringLiteral("Guardar borrador"), ButtonStyle::Outlined, IconName::Save));
     m_saveButton->setObjectName(QStringLiteral("saveDraft"));
-    m_sendButton = Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send, buttons);
+    m_sendButton = bar->addButton(Buttons::create(QStringLiteral("Enviar parte"), ButtonStyle::Filled, IconName::Send));
     m_sendButton->setObjectName(QStringLiteral("sendReport"));
-    for (QPushButton *b : {m_saveButton, m_sendButton}) {
-        b->setMinimumHeight(56);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(b, 1);
-    }
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { run(_saveDraft(), QStringLiteral("No se pudo guardar el borrador")); });
     connect(m_sendButton, &QPushButton::clicked, this,

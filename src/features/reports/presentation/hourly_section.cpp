@@ -3,8 +3,6 @@
 #include "common/uuid.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QLabel>
 
 #include <cmath>
@@ -36,8 +34,8 @@ void HourlySection::buildEntry(FormPart *body, QVBoxLayout *layout, const QStrin
 {
     const EntryRef<HourlyWork> r = ref(id);
     auto find = r.find;
-    QBoxLayout *pair = FormPart::sideBySide(layout);
-    body->_number(
+    QBoxLayout *pair = Form::sideBySide(layout);
+    body->addNumber(
         pair, QStringLiteral("Número de personas"),
         [find] {
             const HourlyWork *h = find();
@@ -48,21 +46,14 @@ void HourlySection::buildEntry(FormPart *body, QVBoxLayout *layout, const QStrin
                 h->people = std::int64_t(people);
         },
         &HourlySection::readPeople);
-    body->_number(pair, QStringLiteral("Número de horas"), r.get(&HourlyWork::hours), r.set(&HourlyWork::hours));
-    body->_text(layout, QStringLiteral("Descripción detallada"), r.get(&HourlyWork::description),
+    body->addNumber(pair, QStringLiteral("Número de horas"), r.get(&HourlyWork::hours), r.set(&HourlyWork::hours));
+    body->addText(layout, QStringLiteral("Descripción detallada"), r.get(&HourlyWork::description),
                 r.set(&HourlyWork::description), 4);
 
-    auto *product = new QLabel(body);
-    product->setObjectName(QStringLiteral("personHours"));
-    QFont f = product->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    product->setFont(f);
-    layout->addWidget(product);
-    body->onRefresh([product, find] {
-        const HourlyWork *h = find();
-        product->setText(QStringLiteral("Horas-persona: %1 h").arg(fmt(h ? double(h->people) * h->hours : 0)));
-    });
+    body->addDerived(layout, [find] {
+            const HourlyWork *h = find();
+            return QStringLiteral("Horas-persona: %1 h").arg(fmt(h ? double(h->people) * h->hours : 0));
+        })->setObjectName(QStringLiteral("personHours"));
 }
 
 } // namespace zendrel

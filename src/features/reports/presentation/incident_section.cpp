@@ -30,10 +30,10 @@ Incident IncidentSection::newEntry()
 void IncidentSection::buildEntry(FormPart *body, QVBoxLayout *layout, const QString &id)
 {
     const EntryRef<Incident> r = ref(id);
-    body->_drop(layout, QStringLiteral("Servicio afectado"), r.get(&Incident::service), report_choices::services,
+    body->addDropDown(layout, QStringLiteral("Servicio afectado"), r.get(&Incident::service), report_choices::services,
                 r.set(&Incident::service));
-    body->_text(layout, QStringLiteral("Ubicación aproximada"), r.get(&Incident::location), r.set(&Incident::location));
-    body->_text(layout, QStringLiteral("Descripción detallada"), r.get(&Incident::description),
+    body->addText(layout, QStringLiteral("Ubicación aproximada"), r.get(&Incident::location), r.set(&Incident::location));
+    body->addText(layout, QStringLiteral("Descripción detallada"), r.get(&Incident::description),
                 r.set(&Incident::description), 4);
     auto *evidence = Buttons::create(QStringLiteral("Pruebas de la incidencia"), ButtonStyle::Outlined,
                                      IconName::PhotoLibrary, body);

@@ -6,9 +6,9 @@
 #include "features/reports/presentation/report_form_host.h"
 #include "features/reports/data/report_media_folder.h"
 #include "ui/buttons.h"
+#include "ui/card.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,16 +22,13 @@ OtherWorkSection::OtherWorkSection(ReportFormHost &host, QWidget *parent) : Form
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    _heading(column, QStringLiteral("07"), QStringLiteral("Otros trabajos y pruebas"));
+    addHeading(column, QStringLiteral("07"), QStringLiteral("Otros trabajos y pruebas"));
 
-    auto *card = new QFrame(this);
-    card->setProperty("card", true);
-    auto *inside = new QVBoxLayout(card);
-    inside->setContentsMargins(16, 16, 16, 16);
-    inside->setSpacing(12);
+    auto *card = new Card({}, this);
+    QVBoxLayout *inside = card->contentLayout();
     column->addWidget(card);
 
-    _text(
+    addText(
         inside, QStringLiteral("Otros trabajos realizados"), [this] { return this->host().report().other; },
         [this](const QString &text) { this->host().report().other = text; }, 4);
 

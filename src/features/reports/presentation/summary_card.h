@@ -8,6 +8,7 @@ class QLabel;
 
 namespace zendrel {
 
+class LabelValueRow;
 class RoundMark;
 
 // "RESUMEN DEL PARTE": the day's light with the crew's other sent reports, and this report's totals.
@@ -16,9 +17,6 @@ class SummaryCard : public FormPart {
 public:
     explicit SummaryCard(ReportFormHost &host, QWidget *parent = nullptr);
 
-    // The colour of the light's mark: "Verde" green, "Amarillo" amber, "Rojo" red, else black.
-    static QColor lightColor(const QString &light);
-
     QString lightText() const;
     QString totalText() const;
     QColor markColor() const;
@@ -26,9 +24,10 @@ public:
     QString rowValue(const QString &label) const;
 
 private:
-    void addRow(const QString &name, std::function<QString()> label, std::function<QString()> value);
+    LabelValueRow *addRow(const QString &name, std::function<QString()> label, std::function<QString()> value);
 
     QWidget *m_rows;
+    QList<LabelValueRow *> m_rowList;
     RoundMark *m_mark;
     QLabel *m_light;
     QLabel *m_total;

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QFrame>
-
-class QLabel;
+#include "ui/banner.h"
 
 namespace zendrel {
 
 class DailyReport;
 
 // The dark band over the form: where the report stands locally (left) and whether it was sent (right).
-class SyncBanner : public QFrame {
+class SyncBanner : public Banner {
     Q_OBJECT
 public:
     explicit SyncBanner(QWidget *parent = nullptr);
 
     void showReport(const DailyReport &report);
-    QString stateText() const;
-    QString statusText() const;
-
-private:
-    QLabel *m_state;
-    QLabel *m_status;
+    QString stateText() const { return text(); }
+    QString statusText() const { return tag(); }
 };
 
 } // namespace zendrel

@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/connection_section.h"
 #include "features/reports/presentation/day_section.h"
-#include "features/reports/presentation/labeled_switch.h"
 #include "features/reports/presentation/other_work_section.h"
 #include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/summary_card.h"
@@ -12,6 +11,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/date_picker.h"
 #include "ui/segmented_button.h"
+#include "ui/switch_button.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,26 +155,26 @@ TEST_F(EditorTest, SwitchingBreakingOffClearsWhatDependsOnIt)
     EXPECT_EQ(breakingMetres->text(), "4");
     EXPECT_TRUE(field(card, "Metros repuestos")->isVisible());
 
-    click(field<LabeledSwitch>(card, "Picado de hormigón"));
+    click(field<SwitchButton>(card, "Picado de hormigón"));
     const Dig &cleared = p->currentReport().trenches.first();
     EXPECT_FALSE(cleared.breaking);
     EXPECT_EQ(cleared.breakingMeters, 0);
     EXPECT_FALSE(cleared.restored);
     EXPECT_EQ(cleared.restoredMeters, 0);
     EXPECT_FALSE(breakingMetres->isVisible());
-    EXPECT_FALSE(field<LabeledSwitch>(card, "¿Se ha realizado reposición?")->isVisible());
+    EXPECT_FALSE(field<SwitchButton>(card, "¿Se ha realizado reposición?")->isVisible());
     EXPECT_FALSE(field(card, "Metros repuestos")->isVisible());
 
     // Back on, the cleared values show as cleared.
-    click(field<LabeledSwitch>(card, "Picado de hormigón"));
+    click(field<SwitchButton>(card, "Picado de hormigón"));
     EXPECT_TRUE(breakingMetres->isVisible());
     EXPECT_EQ(breakingMetres->text(), "");
-    EXPECT_FALSE(field<LabeledSwitch>(card, "¿Se ha realizado reposición?")->isChecked());
+    EXPECT_FALSE(field<SwitchButton>(card, "¿Se ha realizado reposición?")->isChecked());
 
     // Restoration off clears only its metres.
-    click(field<LabeledSwitch>(card, "¿Se ha realizado reposición?"));
+    click(field<SwitchButton>(card, "¿Se ha realizado reposición?"));
     type(field(card, "Metros repuestos"), "2");
-    click(field<LabeledSwitch>(card, "¿Se ha realizado reposición?"));
+    click(field<SwitchButton>(card, "¿Se ha realizado reposición?"));
     EXPECT_EQ(p->currentReport().trenches.first().restoredMeters, 0);
     EXPECT_TRUE(p->currentReport().trenches.first().breaking);
 }
@@ -185,10 +185,10 @@ TEST_F(EditorTest, OverwidthOffClearsItsMetres)
     EntryCard *card = addEntry("05");
     EXPECT_EQ(card->title(), "Asfalto reposición 1");
     EXPECT_FALSE(field(card, "Metros de sobreancho")->isVisible());
-    click(field<LabeledSwitch>(card, "Sobreancho"));
+    click(field<SwitchButton>(card, "Sobreancho"));
     type(field(card, "Metros de sobreancho"), "1,5");
     EXPECT_EQ(p->currentReport().asphaltRestorations.first().overwidthMeters, 1.5);
-    click(field<LabeledSwitch>(card, "Sobreancho"));
+    click(field<SwitchButton>(card, "Sobreancho"));
     EXPECT_EQ(p->currentReport().asphaltRestorations.first().overwidthMeters, 0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(EditorTest, ExistingBallAnswerCanBeClearedAndIsEmptiedByThePerformedSwitc
     FullReportPage *p = open();
     EntryCard *card = addEntry("04");
     auto reason = [&] { return p->currentReport().connections.first().noConnectionReason; };
-    auto *performed = field<LabeledSwitch>(card, "¿Se realizó acometida?");
+    auto *performed = field<SwitchButton>(card, "¿Se realizó acometida?");
     EXPECT_TRUE(performed->isChecked());
     EXPECT_TRUE(card->findChild<QWidget *>("performedPart")->isVisible());
 

@@ -1,4 +1,4 @@
-#include "features/reports/presentation/keyed_widgets.h"
+#include "ui/keyed_widgets.h"
 
 #include <QBoxLayout>
 

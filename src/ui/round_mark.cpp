@@ -1,4 +1,4 @@
-#include "features/reports/presentation/round_mark.h"
+#include "ui/round_mark.h"
 
 #include <QPainter>
 
