@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/app_bar.h"
 #include "ui/popup_menu.h"
@@ -14,11 +14,11 @@ using namespace zendrel::test;
 
 namespace {
 
-class AppBarTest : public KitWindow {
+class AppBarTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         bar = root->appBar();
         bar->setTitle(QStringLiteral("ZENDREL"));
         bar->setSubtitle(QStringLiteral("GRUPO-07 · ana"));
@@ -69,10 +69,12 @@ TEST_F(AppBarTest, ActionsThatDoNotFitMoveLastFirstIntoTheMenu)
         QWidget *last = bar->overflowButton()->isVisible() ? bar->overflowButton()
                                                              : bar->button(bar->iconActions().last()->objectName());
         EXPECT_LE(last->mapTo(bar, QPoint(last->width(), 0)).x(), bar->width());
-        if (width >= 1024)
+        if (width >= 1024) {
             EXPECT_TRUE(overflow.isEmpty());
-        if (width <= 420)
+        }
+        if (width <= 420) {
             EXPECT_FALSE(overflow.isEmpty());
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
@@ -11,7 +11,7 @@ using namespace zendrel::test;
 
 namespace {
 
-class BottomSheetTest : public KitWindow {
+class BottomSheetTest : public ScreenTest {
 protected:
     // A sheet like the history: a list and a button that answers from inside.
     Started<QVariant> openHistory(bool dismissible = true)

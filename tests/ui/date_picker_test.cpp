@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/date_picker.h"
 #include "ui/date_range_picker.h"
@@ -16,7 +16,7 @@ namespace {
 const QDate kFirst(2020, 1, 1);
 const QDate kLast(2035, 1, 1);
 
-class DatePickerTest : public KitWindow {
+class DatePickerTest : public ScreenTest {
 protected:
     static DatePicker *openPicker()
     {

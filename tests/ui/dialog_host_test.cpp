@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/dialog_host.h"
 
@@ -12,7 +12,7 @@ using namespace zendrel::test;
 
 namespace {
 
-class DialogHostTest : public KitWindow {
+class DialogHostTest : public ScreenTest {
 protected:
     KitDialog *openDialog()
     {

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/drop_down.h"
 #include "ui/filter_bar.h"
@@ -13,11 +13,11 @@ using namespace zendrel::test;
 
 namespace {
 
-class FilterBarTest : public KitWindow {
+class FilterBarTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         bar = new FilterBar;
         search = bar->addSearch(QStringLiteral("search"), QStringLiteral("Buscar"));
         crew = bar->addChoice(QStringLiteral("crew"), QStringLiteral("Grupo"),
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         changes.reset();
-        KitWindow::TearDown();
+        ScreenTest::TearDown();
     }
 
     QStringList changed() const

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/drop_down.h"
 #include "ui/form.h"
@@ -26,11 +26,11 @@ struct Values {
     int count = 1;
 };
 
-class FormTest : public KitWindow {
+class FormTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         form = new Form;
         auto *column = new QVBoxLayout(form);
         name = qobject_cast<QLineEdit *>(form->addText(

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/item_list.h"
 
@@ -10,11 +10,11 @@ using namespace zendrel::test;
 
 namespace {
 
-class ItemListTest : public KitWindow {
+class ItemListTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         QList<ListItem> items;
         for (int i = 0; i < 10000; ++i) {
             ListItem item;
@@ -43,7 +43,7 @@ protected:
     {
         activated.reset();
         triggered.reset();
-        KitWindow::TearDown();
+        ScreenTest::TearDown();
     }
 
     ListItemsModel model;

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/dialog_host.h"
 #include "ui/message_bar.h"
@@ -10,7 +10,7 @@ using namespace zendrel::test;
 
 namespace {
 
-class MessageBarTest : public KitWindow {};
+class MessageBarTest : public ScreenTest {};
 
 TEST_F(MessageBarTest, AMessageShowsForFourSecondsAtTheBottom)
 {

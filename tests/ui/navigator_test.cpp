@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/app_bar.h"
 #include "ui/dialog_host.h"
@@ -22,7 +22,7 @@ QCoro::Task<> waitThenDraw(Page *page, std::shared_ptr<ResultSlot> trigger, std:
         guard.page()->setSubtitle(QStringLiteral("dibujado"));
 }
 
-class NavigatorTest : public KitWindow {};
+class NavigatorTest : public ScreenTest {};
 
 TEST_F(NavigatorTest, PushCoversThePageAndTheBackButtonPopsIt)
 {
@@ -85,7 +85,7 @@ struct FateCase {
 // Cases print by name in test listings.
 void PrintTo(const FateCase &c, std::ostream *os) { *os << nameOf(c.fate); }
 
-class PageGuardTest : public KitWindow, public ::testing::WithParamInterface<FateCase> {};
+class PageGuardTest : public ScreenTest, public ::testing::WithParamInterface<FateCase> {};
 
 TEST_P(PageGuardTest, TellsWhetherThePageIsStillShownAfterAWait)
 {

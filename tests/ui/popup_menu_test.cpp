@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/app_bar.h"
 #include "ui/buttons.h"
@@ -11,7 +11,7 @@ using namespace zendrel::test;
 
 namespace {
 
-class PopupMenuTest : public KitWindow {
+class PopupMenuTest : public ScreenTest {
 protected:
     // A button in the page's body, where a row's "more" action would be.
     QPushButton *anchorAt(Qt::Alignment where)
@@ -27,7 +27,7 @@ protected:
         return anchor;
     }
 
-    std::shared_ptr<Outcome<std::optional<int>>> open(QWidget *anchor)
+    Started<std::optional<int>> open(QWidget *anchor)
     {
         return start(PopupMenu::choose(anchor, {{IconName::Edit, QStringLiteral("Corregir"), QStringLiteral("edit")},
                                                 {IconName::Delete, QStringLiteral("Eliminar"), QStringLiteral("delete"), false},

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/progress_spinner.h"
 #include "ui/state_panel.h"
@@ -12,11 +12,11 @@ using namespace zendrel::test;
 
 namespace {
 
-class StatePanelTest : public KitWindow {
+class StatePanelTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         content = new QLabel(QStringLiteral("lista"));
         panel = new StatePanel(content);
         root->setBody(panel, false);

@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "ui/tabs.h"
 
@@ -11,11 +11,11 @@ using namespace zendrel::test;
 
 namespace {
 
-class TabsTest : public KitWindow {
+class TabsTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        KitWindow::SetUp();
+        ScreenTest::SetUp();
         tabs = new Tabs;
         for (const char *name : {"Pendientes", "Enviados", "Conflictos"})
             tabs->addTab(new QLabel(QString::fromUtf8(name)), QString::fromUtf8(name), QString::fromUtf8(name).toLower());
@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         spy.reset();
-        KitWindow::TearDown();
+        ScreenTest::TearDown();
     }
 
     QString shown() const { return static_cast<QLabel *>(tabs->currentPage())->text(); }

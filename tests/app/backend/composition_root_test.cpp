@@ -1,5 +1,6 @@
 #include "app/app_services_factory.h"
 #include "platform/supabase/supabase_client.h"
+#include "support/await.h"
 #include "support/devstack.h"
 #include "support/scripted_shell.h"
 

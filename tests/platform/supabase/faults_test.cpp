@@ -28,7 +28,7 @@ protected:
         options.requestTimeout = 2s;  // the limit of calls that take none of their own (the refresh)
         client = std::make_unique<SupabaseClient>(options);
         await(client->auth().signInWithPassword(user.email, user.password));
-        objectPath = QStringLiteral("%1/faults/%2.bin").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        objectPath = QStringLiteral("%1/%2/report/fault.bin").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
         await(client->storage(QStringLiteral("report-media")).upload(objectPath, "bytes", {}, true));
     }
     void TearDown() override

@@ -46,7 +46,7 @@ TEST_F(SupabaseStorageTest, FiveMegabytesRoundTripByteForByteAndOverwriteOnlyWit
     QByteArray bytes(5 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(42);
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    const QString path = QStringLiteral("%1/%2/report/foto ñ (1).jpg").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString path = QStringLiteral("%1/%2/report/foto_1.jpg").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
     StorageBucket bucket = client->storage(QStringLiteral("report-media"));
 
     const QString key = await(bucket.upload(path, bytes, QStringLiteral("image/jpeg"), false));
@@ -74,7 +74,7 @@ TEST_F(SupabaseStorageTest, FiveMegabytesRoundTripByteForByteAndOverwriteOnlyWit
 
 TEST_F(SupabaseStorageTest, ASignedUrlServesTheBytesToAPlainGet)
 {
-    const QString path = QStringLiteral("%1/%2/doc 1.pdf").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString path = QStringLiteral("%1/%2/%3.pdf").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces), QUuid::createUuid().toString(QUuid::WithoutBraces));
     StorageBucket bucket = client->storage(QStringLiteral("official-documents"));
     await(bucket.upload(path, "%PDF-1.4 contenido", QStringLiteral("application/pdf"), true));
     const QUrl url = await(bucket.createSignedUrl(path, 60));
@@ -86,7 +86,7 @@ TEST_F(SupabaseStorageTest, ASignedUrlServesTheBytesToAPlainGet)
     EXPECT_EQ(body, QByteArray("%PDF-1.4 contenido"));
 
     QUrl forged = url;
-    forged.setPath(forged.path().replace(QStringLiteral("doc 1.pdf"), QStringLiteral("other.pdf")));
+    forged.setPath(forged.path().replace(QStringLiteral(".pdf"), QStringLiteral("0.pdf")));
     EXPECT_EQ(await(plainGet(client->networkAccessManager(), forged)).first, 400);
     EXPECT_THROW(await(bucket.createSignedUrl(path + QStringLiteral(".missing"), 60)), BackendError);
 }

@@ -28,7 +28,7 @@ protected:
     }
 
     // The right edge of a widget in the window's coordinates.
-    int rightEdge(QWidget *w) const { return w->mapTo(navigator.get(), QPoint(w->width(), 0)).x(); }
+    int rightEdge(QWidget *w) const { return w->mapTo(navigator, QPoint(w->width(), 0)).x(); }
 };
 
 TEST_F(EditorLayoutTest, EveryActionAndTheWholeFormFitFromTheSmallestWindowUp)
@@ -41,7 +41,7 @@ TEST_F(EditorLayoutTest, EveryActionAndTheWholeFormFitFromTheSmallestWindowUp)
                              .arg(profile ? profile->username() : QStringLiteral("local")).toStdString());
             freshStore();
             FullReportPage *p = open(profile);
-            navigator->resize(size);
+            window->resize(size);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QCoreApplication::processEvents();
 
@@ -57,9 +57,11 @@ TEST_F(EditorLayoutTest, EveryActionAndTheWholeFormFitFromTheSmallestWindowUp)
                 if (a->isVisible())
                     visible.append(a->objectName());
             EXPECT_EQ(reachable, visible);
-            for (QAction *a : bar->iconActions())
-                if (QToolButton *b = bar->button(a->objectName()); b->isVisible())
+            for (QAction *a : bar->iconActions()) {
+                if (QToolButton *b = bar->button(a->objectName()); b->isVisible()) {
                     EXPECT_LE(rightEdge(b), size.width()) << a->objectName().toStdString();
+                }
+            }
 
             // The form's column and the bottom buttons end inside the window, the scroll bar beside them.
             auto *body = p->findChild<QWidget *>(QStringLiteral("editorBody"));
