@@ -110,9 +110,8 @@ void ImageView::setUrl(const QUrl &address, QNetworkAccessManager *network)
         return;
     }
     if (!network) {
-        if (!m_ownNetwork)
-            m_ownNetwork = new QNetworkAccessManager(this);
-        network = m_ownNetwork;
+        setState(State::Failed, QStringLiteral("Sin conexión con la oficina"));
+        return;
     }
     setState(State::Loading);
     fetch(address, network, generation);

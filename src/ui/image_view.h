@@ -36,8 +36,9 @@ public:
 
     // Reads and decodes the file away from the UI thread (orientation from EXIF applied).
     void setFile(const QString &path);
-    // Fetches the address with the given manager (one of the view's own when none is given).
-    void setUrl(const QUrl &address, QNetworkAccessManager *network = nullptr);
+    // Fetches the address through the application's network manager (AppServices::network()), so
+    // the backend's certificate settings apply. Without one (local mode) the view fails.
+    void setUrl(const QUrl &address, QNetworkAccessManager *network);
     void setImage(const QImage &image);
     void clear();
 
@@ -88,7 +89,6 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<bool> m_alive;
     QPointer<QNetworkReply> m_reply;
-    QNetworkAccessManager *m_ownNetwork = nullptr;
     ProgressSpinner *m_spinner;
 };
 

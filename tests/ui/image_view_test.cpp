@@ -184,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageViewAddressTest,
                                            AddressCase{"not_a_picture", "/roto.png", ImageView::State::Failed}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ImageView, WithoutTheApplicationsNetworkAnAddressFailsAtOnce)
+{
+    // Local mode has no network manager; the view never makes one of its own.
+    ImageView view;
+    view.setUrl(QUrl(QStringLiteral("https://127.0.0.1:9/foto.png")), nullptr);
+    EXPECT_EQ(view.state(), ImageView::State::Failed);
+    EXPECT_TRUE(view.findChildren<QNetworkAccessManager *>().isEmpty());
+}
+
 TEST(ImageView, AViewDestroyedWhileFetchingLeavesNothingBehind)
 {
     // Nothing answers on this port's queue until the view is gone; the fetch must end quietly.
