@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/timeout.h"
+
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -16,42 +18,14 @@ namespace zendrel::test {
 // benchmarks only.
 bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-namespace detail {
-template<typename T>
-struct AwaitState {
-    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
-    std::optional<Value> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-// Owns its share of the state, so a task that ends after the caller gave up writes into memory
-// that is still alive, and its failure is kept rather than lost.
-template<typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            state->value.emplace(true);
-        } else {
-            state->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->done = true;
-}
-} // namespace detail
-
 // Runs the event loop until the task ends and returns its value or rethrows its failure. Past
 // the limit it throws; the task runs on and its outcome is dropped safely.
 template<typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    auto state = std::make_shared<detail::AwaitState<T>>();
-    detail::runInto(std::move(task), state);
-    if (!waitUntil([&] { return state->done; }, limit))
+    auto state = std::make_shared<zendrel::detail::RaceState<T>>();
+    zendrel::detail::runInto(std::move(task), state);
+    if (!waitUntil([&] { return state->finished; }, limit))
         throw std::runtime_error("task did not finish in time");
     if (state->error)
         std::rethrow_exception(state->error);
@@ -59,16 +33,16 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seco
         return std::move(*state->value);
 }
 
-// A task started without waiting, so a test can drive the screen meanwhile: `done`, then
+// A task started without waiting, so a test can drive the screen meanwhile: `finished`, then
 // `value` or `error` (a failure is kept, never lost).
 template<typename T>
-using Started = std::shared_ptr<detail::AwaitState<T>>;
+using Started = std::shared_ptr<zendrel::detail::RaceState<T>>;
 
 template<typename T>
 Started<T> start(QCoro::Task<T> task)
 {
-    auto state = std::make_shared<detail::AwaitState<T>>();
-    detail::runInto(std::move(task), state);
+    auto state = std::make_shared<zendrel::detail::RaceState<T>>();
+    zendrel::detail::runInto(std::move(task), state);
     return state;
 }
 

@@ -40,7 +40,7 @@ TEST_F(BottomSheetTest, StartsAtThreeQuartersOfTheWindowAndAnswersFromItsContent
     EXPECT_EQ(panel.bottom(), sheet->rect().bottom()) << "it rises from the bottom";
 
     EXPECT_TRUE(sheet->press(QStringLiteral("Corregir")));
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
     EXPECT_EQ(result->value->toString(), QStringLiteral("reabrir"));
     settle();
     EXPECT_EQ(BottomSheet::current(), nullptr);
@@ -82,18 +82,18 @@ TEST_P(BottomSheetDragTest, DraggingTheHandleResizesOrCloses)
     settle();
 
     if (c.closes) {
-        ASSERT_TRUE(waitUntil([&] { return result->done; }));
+        ASSERT_TRUE(waitUntil([&] { return result->finished; }));
         EXPECT_FALSE(result->value->isValid()) << "closed without an answer";
         return;
     }
-    EXPECT_FALSE(result->done);
+    EXPECT_FALSE(result->finished);
     if (c.dismissible) {
         EXPECT_NEAR(sheet->sheetHeight(), before - c.dragBy, 1.0);
     } else if (before - c.dragBy < sheet->dismissThreshold()) {
         EXPECT_EQ(sheet->sheetHeight(), before) << "springs back";
     }
     sheet->finish(QVariant());
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BottomSheetDragTest,
@@ -111,14 +111,14 @@ TEST_F(BottomSheetTest, ChooseGivesTheChosenIndexOrNothing)
     ASSERT_NE(sheet, nullptr);
     EXPECT_LT(sheet->sheetHeight(), navigator->height() * 0.75) << "a short list does not take three quarters";
     sheet->press(QStringLiteral("Seleccionar vídeo"));
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, std::optional<int>(1));
 
     auto closed = start(BottomSheet::choose(root, QString(), choices));
     sheet = BottomSheet::current();
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10)); // on the scrim, above the sheet
-    ASSERT_TRUE(waitUntil([&] { return closed->done; }));
+    ASSERT_TRUE(waitUntil([&] { return closed->finished; }));
     EXPECT_EQ(*closed->value, std::nullopt);
 }
 

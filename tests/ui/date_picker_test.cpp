@@ -48,7 +48,7 @@ TEST_P(DatePickerBoundsTest, TheChosenDayStaysWithinTheBounds)
     if (c.tapped.isValid())
         picker->setSelectedDate(c.tapped);
     DialogHost::current()->press(QStringLiteral("OK"));
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, std::optional<QDate>(c.expected));
 }
 
@@ -72,7 +72,7 @@ TEST_F(DatePickerTest, CancelGivesNothingAndTheToolkitTextsAreEnglish)
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("datePickerHelp"))->text(), QStringLiteral("Select date"));
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("datePickerHeadline"))->text(), QStringLiteral("Fri, May 17"));
     d->press(QStringLiteral("Cancel"));
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, std::nullopt);
 }
 
@@ -83,7 +83,7 @@ TEST_F(DatePickerTest, TheHelpTextCanBeGiven)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("datePickerHelp"))->text(), QStringLiteral("Fecha real del trabajo"));
     d->dismiss();
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, std::nullopt);
 }
 
@@ -113,12 +113,12 @@ TEST_P(DateRangePickerTest, TapsMakeTheRange)
     if (!c.expected) {
         EXPECT_FALSE(d->press(QStringLiteral("Save")));
         d->press(QStringLiteral("Cancel"));
-        ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+        ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
         EXPECT_EQ(*chosen->value, std::nullopt);
         return;
     }
     d->press(QStringLiteral("Save"));
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, c.expected);
 }
 
@@ -144,7 +144,7 @@ TEST_F(DatePickerTest, ARangePickerStartsFromTheInitialRange)
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("datePickerHelp"))->text(), QStringLiteral("Select range"));
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("datePickerHeadline"))->text(), QStringLiteral("Feb 1 – Feb 10"));
     d->press(QStringLiteral("Save"));
-    ASSERT_TRUE(waitUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(waitUntil([&] { return chosen->finished; }));
     EXPECT_EQ(*chosen->value, (DateRange{QDate(2024, 2, 1), QDate(2024, 2, 10)}));
 }
 

@@ -63,7 +63,7 @@ TEST_P(ConfirmTest, OnlyTheConfirmingButtonAnswersYes)
         QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
         break;
     }
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
     EXPECT_EQ(*result->value, c.expected);
     settle();
     EXPECT_EQ(DialogHost::current(), nullptr);
@@ -92,11 +92,11 @@ TEST_F(DialogHostTest, ANonDismissibleDialogIgnoresEscapeAndClicksOutside)
     QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
     QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
     settle();
-    EXPECT_FALSE(result->done);
+    EXPECT_FALSE(result->finished);
     EXPECT_EQ(DialogHost::current(), d);
 
     EXPECT_TRUE(d->press(QStringLiteral("Cerrar")));
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
     EXPECT_EQ(*result->value, 1);
 }
 
@@ -108,10 +108,10 @@ TEST_F(DialogHostTest, MessageWaitsForItsButton)
     EXPECT_EQ(d->text(), QStringLiteral("Revisa:\n\nDP\nProyecto"));
     EXPECT_EQ(d->buttonTexts(), QStringList{QStringLiteral("Aceptar")});
     settle();
-    EXPECT_FALSE(done->done);
+    EXPECT_FALSE(done->finished);
     EXPECT_FALSE(d->press(QStringLiteral("Cancelar"))) << "there is no such button";
     EXPECT_TRUE(d->press(QStringLiteral("Aceptar")));
-    EXPECT_TRUE(waitUntil([&] { return done->done; }));
+    EXPECT_TRUE(waitUntil([&] { return done->finished; }));
 }
 
 TEST_F(DialogHostTest, TextInputGivesTheTypedTextOrNothing)
@@ -134,11 +134,11 @@ TEST_F(DialogHostTest, TextInputGivesTheTypedTextOrNothing)
     field->setPlainText(QStringLiteral("   \n  "));
     d->press(QStringLiteral("Devolver"));
     settle();
-    EXPECT_FALSE(typed->done) << "a text of blanks keeps the dialog open";
+    EXPECT_FALSE(typed->finished) << "a text of blanks keeps the dialog open";
 
     field->setPlainText(QStringLiteral("  Falta la foto del cruce \n"));
     d->press(QStringLiteral("Devolver"));
-    ASSERT_TRUE(waitUntil([&] { return typed->done; }));
+    ASSERT_TRUE(waitUntil([&] { return typed->finished; }));
     EXPECT_EQ(*typed->value, std::optional<QString>(QStringLiteral("Falta la foto del cruce")));
 
     auto cancelled = start(DialogHost::textInput(root, o));
@@ -146,7 +146,7 @@ TEST_F(DialogHostTest, TextInputGivesTheTypedTextOrNothing)
     ASSERT_NE(d, nullptr);
     d->content()->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("algo"));
     d->press(QStringLiteral("Cancelar"));
-    ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
+    ASSERT_TRUE(waitUntil([&] { return cancelled->finished; }));
     EXPECT_EQ(*cancelled->value, std::nullopt);
 }
 
@@ -161,7 +161,7 @@ TEST_F(DialogHostTest, EnterInAOneLineFieldConfirms)
     ASSERT_NE(field, nullptr);
     QTest::keyClicks(field, QStringLiteral("GRUPO-03"));
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return typed->done; }));
+    ASSERT_TRUE(waitUntil([&] { return typed->finished; }));
     EXPECT_EQ(*typed->value, std::optional<QString>(QStringLiteral("GRUPO-03")));
 }
 
@@ -184,10 +184,10 @@ TEST_F(DialogHostTest, AButtonThatDoesNotCloseRunsItsActionAndStaysOpen)
     d->press(QStringLiteral("Copiar"));
     settle();
     EXPECT_EQ(copies, 2);
-    EXPECT_FALSE(result->done);
+    EXPECT_FALSE(result->finished);
 
     d->press(QStringLiteral("He apuntado la clave"));
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
     EXPECT_EQ(*result->value, 1);
     EXPECT_EQ(copies, 2);
 }
@@ -201,7 +201,7 @@ TEST_F(DialogHostTest, ADialogWhosePageIsDestroyedCompletesAsDismissed)
                                                              .dismissible = false}));
     ASSERT_NE(openDialog(), nullptr);
     delete page;
-    ASSERT_TRUE(waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(waitUntil([&] { return result->finished; }));
     EXPECT_EQ(*result->value, -1);
 }
 
@@ -213,10 +213,10 @@ TEST_F(DialogHostTest, TwoDialogsStackAndTheTopOneIsCurrent)
     EXPECT_EQ(DialogHost::current()->title(), QStringLiteral("Segundo"));
     EXPECT_EQ(DialogHost::openDialogs().size(), 2);
     DialogHost::current()->press(QStringLiteral("Sí"));
-    ASSERT_TRUE(waitUntil([&] { return second->done; }));
+    ASSERT_TRUE(waitUntil([&] { return second->finished; }));
     EXPECT_EQ(DialogHost::current()->title(), QStringLiteral("Primero"));
     DialogHost::current()->press(QStringLiteral("Cancelar"));
-    ASSERT_TRUE(waitUntil([&] { return first->done; }));
+    ASSERT_TRUE(waitUntil([&] { return first->finished; }));
     EXPECT_TRUE(*second->value);
     EXPECT_FALSE(*first->value);
 }

@@ -65,7 +65,7 @@ TEST_F(MessageBarTest, AMessageShownFromADialogAppearsAboveIt)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_GT(window->children().indexOf(bar), window->children().indexOf(navigator));
     dialog->press(QStringLiteral("Cancelar"));
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
 }
 
 } // namespace

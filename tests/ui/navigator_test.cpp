@@ -58,9 +58,9 @@ TEST_F(NavigatorTest, PushAndWaitCompletesWhenThePageIsPopped)
     auto *second = new Page;
     auto done = start(navigator->pushAndWait(second));
     settle();
-    EXPECT_FALSE(done->done);
+    EXPECT_FALSE(done->finished);
     navigator->pop();
-    EXPECT_TRUE(waitUntil([&] { return done->done; }));
+    EXPECT_TRUE(waitUntil([&] { return done->finished; }));
 }
 
 enum class Fate { StaysOnTop, CoveredByAnother, Popped, Replaced, Destroyed };
@@ -136,7 +136,7 @@ TEST_F(NavigatorTest, PoppingAPageClosesTheDialogsOpenedOverIt)
     ASSERT_NE(DialogHost::current(), nullptr);
 
     navigator->pop();
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
     EXPECT_FALSE(*answer->value);
     EXPECT_EQ(DialogHost::current(), nullptr);
 }
@@ -157,7 +157,7 @@ TEST_F(NavigatorTest, APagePushedFromADialogCoversItUntilPopped)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(DialogHost::current(), dialog);
     EXPECT_TRUE(dialog->press(QStringLiteral("Devolver")));
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
     EXPECT_TRUE(*answer->value);
 }
 
@@ -179,7 +179,7 @@ TEST_F(NavigatorTest, KeyboardFocusStaysInsideAnOpenDialog)
         EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "after Tab " << i + 1;
     }
     dialog->press(QStringLiteral("Cancelar"));
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
     EXPECT_EQ(QApplication::focusWidget(), field) << "focus returns where it was";
 }
 

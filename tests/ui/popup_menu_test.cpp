@@ -52,7 +52,7 @@ TEST_F(PopupMenuTest, TestsFindTheOpenMenuAndChooseByTextOrName)
         EXPECT_EQ(menu->trigger(QString::fromUtf8(c.pick)), c.accepted) << "a disabled item cannot be chosen";
         if (!c.accepted)
             QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+        ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
         EXPECT_EQ(*answer->value, c.answer);
         settle();
         EXPECT_EQ(PopupMenu::current(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(PopupMenuTest, OpensBesideItsAnchorInsideTheWindow)
         else
             EXPECT_EQ(panel.left(), at.left());
         QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+        ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
         settle();
     }
 }
@@ -104,7 +104,7 @@ TEST_F(PopupMenuTest, ArrowsMoveBetweenChoicesAndEnterChooses)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // skips the disabled item
     EXPECT_TRUE(menu->item(QStringLiteral("history"))->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
     EXPECT_EQ(*answer->value, 2);
 }
 
@@ -114,7 +114,7 @@ TEST_F(PopupMenuTest, AClickElsewhereOrThePageGoingClosesItWithoutAChoice)
     PopupMenu *menu = PopupMenu::current();
     ASSERT_NE(menu, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() - 5, menu->height() - 5));
-    ASSERT_TRUE(waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
     EXPECT_EQ(*answer->value, std::nullopt);
 
     auto *page = new Page;
@@ -122,7 +122,7 @@ TEST_F(PopupMenuTest, AClickElsewhereOrThePageGoingClosesItWithoutAChoice)
     auto onPage = start(PopupMenu::choose(page->appBar(), {{IconName::None, QStringLiteral("Uno"), {}}}));
     ASSERT_NE(PopupMenu::current(), nullptr);
     navigator->pop();
-    ASSERT_TRUE(waitUntil([&] { return onPage->done; }));
+    ASSERT_TRUE(waitUntil([&] { return onPage->finished; }));
     EXPECT_EQ(*onPage->value, std::nullopt);
     settle();
     EXPECT_EQ(PopupMenu::current(), nullptr);
