@@ -130,4 +130,19 @@ void StackAdmin::clearFaults()
     request("DELETE", QStringLiteral("/__devstack/faults"), Json(), {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
 }
 
+void StackTest::SetUp()
+{
+    stack = Stack::fromEnv(m_variable);
+    if (!stack.valid())
+        GTEST_SKIP() << m_variable << " does not name a running local stack (run through the devstack fixture)";
+    admin = std::make_unique<StackAdmin>(stack);
+}
+
+std::unique_ptr<SupabaseClient> StackTest::signedIn(const TestUser &user, std::optional<SupabaseClientOptions> options) const
+{
+    auto client = std::make_unique<SupabaseClient>(options ? std::move(*options) : stack.options());
+    await(client->auth().signInWithPassword(user.email, user.password));
+    return client;
+}
+
 } // namespace zendrel::test

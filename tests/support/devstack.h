@@ -5,9 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gtest/gtest.h>
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -64,5 +67,23 @@ private:
 
 // A short random tag that keeps this run's rows apart from others'.
 QString tag();
+
+// What every test against the local stack starts with: the stack that the CTest fixture started
+// (named by an environment variable) and its admin. Outside the fixture the test is skipped; a
+// subclass's SetUp calls this one first and returns when IsSkipped().
+class StackTest : public ::testing::Test {
+protected:
+    explicit StackTest(const char *variable = "DEVSTACK_ENV_FILE") : m_variable(variable) {}
+    void SetUp() override;
+
+    // A client signed in as `user`, made with `options` (the stack's own when not given).
+    std::unique_ptr<SupabaseClient> signedIn(const TestUser &user, std::optional<SupabaseClientOptions> options = {}) const;
+
+    Stack stack;
+    std::unique_ptr<StackAdmin> admin;
+
+private:
+    const char *m_variable;
+};
 
 } // namespace zendrel::test

@@ -11,13 +11,11 @@ using namespace zendrel::test;
 
 namespace {
 
-TEST(AppBackend, ABackendBuildCreatesTheClientAndRestoresTheSessionBeforeTheFirstScreen)
+using AppBackend = StackTest;
+
+TEST_F(AppBackend, ABackendBuildCreatesTheClientAndRestoresTheSessionBeforeTheFirstScreen)
 {
-    const Stack stack = Stack::fromEnv();
-    if (!stack.valid())
-        GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-    StackAdmin admin(stack);
-    const TestUser user = admin.makeUser(QStringLiteral("worker"));
+    const TestUser user = admin->makeUser(QStringLiteral("worker"));
 
     // A previous run signed in and left its session in the store.
     auto store = std::make_shared<MemorySessionStore>();

@@ -19,17 +19,14 @@ struct Events {
     QList<Event> list;
 };
 
-class SupabaseAuthTest : public ::testing::Test {
+class SupabaseAuthTest : public StackTest {
 protected:
     void SetUp() override
     {
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
     }
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
 };
 
 TEST_F(SupabaseAuthTest, WrongCredentialsGiveAnAuthenticationError)

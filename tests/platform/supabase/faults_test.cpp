@@ -15,19 +15,17 @@ using namespace std::chrono_literals;
 
 // The fault endpoint makes requests fail (500), stall or lose their connection; every kind of
 // call must then fail with the matching error within its limit, never pass for a success.
-class SupabaseFaultsTest : public ::testing::Test {
+class SupabaseFaultsTest : public StackTest {
 protected:
     void SetUp() override
     {
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
         user = admin->makeUser(QStringLiteral("office"));
         SupabaseClientOptions options = stack.options();
         options.requestTimeout = 2s;  // the limit of calls that take none of their own (the refresh)
-        client = std::make_unique<SupabaseClient>(options);
-        await(client->auth().signInWithPassword(user.email, user.password));
+        client = signedIn(user, options);
         objectPath = QStringLiteral("%1/%2/report/fault.bin").arg(user.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
         await(client->storage(QStringLiteral("report-media")).upload(objectPath, "bytes", {}, true));
     }
@@ -36,8 +34,6 @@ protected:
         if (admin)
             admin->clearFaults();
     }
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     TestUser user;
     std::unique_ptr<SupabaseClient> client;
     QString objectPath;

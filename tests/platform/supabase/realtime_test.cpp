@@ -78,22 +78,20 @@ struct Seen {
     QString id;
 };
 
-class SupabaseRealtimeTest : public ::testing::Test {
+class SupabaseRealtimeTest : public StackTest {
 protected:
     void SetUp() override
     {
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
         const TestUser office = admin->makeUser(QStringLiteral("office"));
         relay = std::make_unique<Relay>(QUrl(stack.url));
         SupabaseClientOptions options = stack.options();
         options.url = relay->url();
         options.heartbeatInterval = 500ms;
         options.log = [this](const QString &m) { logged.append(m); };
-        client = std::make_unique<SupabaseClient>(options);
-        await(client->auth().signInWithPassword(office.email, office.password));
+        client = signedIn(office, options);
         crewCode = QStringLiteral("RT-") + tag();
         crewId = admin->makeCrew(crewCode);
     }
@@ -131,8 +129,6 @@ protected:
         return std::any_of(seen.begin(), seen.end(), [&](const Seen &s) { return s.type == type && s.id == id; });
     }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     std::unique_ptr<Relay> relay;
     std::unique_ptr<SupabaseClient> client;
     QStringList logged;

@@ -12,17 +12,15 @@ namespace {
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // An office user (who may write master data and every report) signed in on a fresh client.
-class SupabaseRestTest : public ::testing::Test {
+class SupabaseRestTest : public StackTest {
 protected:
     void SetUp() override
     {
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
         const TestUser office = admin->makeUser(QStringLiteral("office"));
-        client = stack.client();
-        await(client->auth().signInWithPassword(office.email, office.password));
+        client = signedIn(office);
         crewCode = QStringLiteral("CPP-") + tag();
         crewId = admin->makeCrew(crewCode);
     }
@@ -38,8 +36,6 @@ protected:
                 {"revision", 1}};
     }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     std::unique_ptr<SupabaseClient> client;
     QString crewCode;
     QString crewId;

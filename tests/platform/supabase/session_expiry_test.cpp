@@ -13,14 +13,16 @@ using namespace std::chrono_literals;
 using Event = SupabaseAuth::Event;
 
 // Against a second local stack whose access tokens live 4 seconds.
-class SupabaseSessionExpiryTest : public ::testing::Test {
+class SupabaseSessionExpiryTest : public StackTest {
 protected:
+    // The second stack, whose tokens live seconds.
+    SupabaseSessionExpiryTest() : StackTest("DEVSTACK_SHORT_TTL_ENV_FILE") {}
+
     void SetUp() override
     {
-        stack = Stack::fromEnv("DEVSTACK_SHORT_TTL_ENV_FILE");
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_SHORT_TTL_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
         user = admin->makeUser(QStringLiteral("worker"));
     }
 
@@ -53,8 +55,6 @@ protected:
         return c.from(QStringLiteral("profiles")).select(QStringLiteral("id")).eq(QStringLiteral("id"), user.id).execute();
     }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     TestUser user;
     QObject context;
     QList<Event> events;

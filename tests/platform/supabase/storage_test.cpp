@@ -23,20 +23,16 @@ QCoro::Task<std::pair<int, QByteArray>> plainGet(QNetworkAccessManager *network,
     co_return std::pair<int, QByteArray>(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll());
 }
 
-class SupabaseStorageTest : public ::testing::Test {
+class SupabaseStorageTest : public StackTest {
 protected:
     void SetUp() override
     {
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackTest::SetUp();
+        if (IsSkipped())
+            return;
         user = admin->makeUser(QStringLiteral("office"));
-        client = stack.client();
-        await(client->auth().signInWithPassword(user.email, user.password));
+        client = signedIn(user);
     }
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     TestUser user;
     std::unique_ptr<SupabaseClient> client;
 };
