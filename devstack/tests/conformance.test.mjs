@@ -5,28 +5,23 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { createClient } from '@supabase/supabase-js';
 import {
-  anonClient, clientOptions, database, eventLog, loadEnv, makeCrew, makeUser, reportRow, serviceClient, tag, waitFor,
+  anonClient, clientOptions, eventLog, loadEnv, reportRow, serviceClient, tag, twoCrews, waitFor,
 } from './support.mjs';
 
 const env = loadEnv();
 const t = tag();
 let db;
-const crews = {};
-const users = {};
+let crews;
+let users;
+let world;
 
 before(async () => {
-  db = await database(env);
-  crews.A = await makeCrew(db, `CF${t}-A`);
-  crews.B = await makeCrew(db, `CF${t}-B`);
-  users.admin = await makeUser(env, db, { login: `cf${t}-admin`, role: 'administrator' });
-  users.office = await makeUser(env, db, { login: `cf${t}-office`, role: 'office' });
-  users.workerA = await makeUser(env, db, { login: `cf${t}-wa`, role: 'worker', crew: crews.A });
-  users.workerB = await makeUser(env, db, { login: `cf${t}-wb`, role: 'worker', crew: crews.B });
+  world = await twoCrews(env, `CF${t}`, { admin: true });
+  ({ db, crews, users } = world);
 });
 
 after(async () => {
-  for (const u of Object.values(users)) await u.client?.removeAllChannels?.();
-  await db?.end();
+  await world?.end();
 });
 
 test('auth: password sign-in, refresh rotation, password update and sign-out', async (t) => {

@@ -3,26 +3,22 @@
 // must not reach the second crew with the first crew's content, nor the first with the second's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { database, eventLog, loadEnv, makeCrew, makeUser, reportRow, tag, waitFor } from './support.mjs';
+import { eventLog, loadEnv, reportRow, tag, twoCrews, waitFor } from './support.mjs';
 
 const env = loadEnv();
 const t = tag();
 let db;
-const crews = {};
-const users = {};
+let crews;
+let users;
+let world;
 
 before(async () => {
-  db = await database(env);
-  crews.A = await makeCrew(db, `RV${t}-A`);
-  crews.B = await makeCrew(db, `RV${t}-B`);
-  users.office = await makeUser(env, db, { login: `rv${t}-office`, role: 'office' });
-  users.workerA = await makeUser(env, db, { login: `rv${t}-wa`, role: 'worker', crew: crews.A });
-  users.workerB = await makeUser(env, db, { login: `rv${t}-wb`, role: 'worker', crew: crews.B });
+  world = await twoCrews(env, `RV${t}`);
+  ({ db, crews, users } = world);
 });
 
 after(async () => {
-  for (const u of Object.values(users)) await u.client?.removeAllChannels?.();
-  await db?.end();
+  await world?.end();
 });
 
 function subscribe(client, name) {

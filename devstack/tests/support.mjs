@@ -109,3 +109,22 @@ export function eventLog() {
   };
   return log;
 }
+
+// The world most tests start from: crews A and B, an office user, a worker of each crew and,
+// when asked, an administrator, all named with `prefix` so runs do not meet. end() closes the
+// users' channels and the database connection.
+export async function twoCrews(env, prefix, { admin = false } = {}) {
+  const db = await database(env);
+  const low = prefix.toLowerCase();
+  const crews = { A: await makeCrew(db, `${prefix}-A`), B: await makeCrew(db, `${prefix}-B`) };
+  const users = {};
+  if (admin) users.admin = await makeUser(env, db, { login: `${low}-admin`, role: 'administrator' });
+  users.office = await makeUser(env, db, { login: `${low}-office`, role: 'office' });
+  users.workerA = await makeUser(env, db, { login: `${low}-wa`, role: 'worker', crew: crews.A });
+  users.workerB = await makeUser(env, db, { login: `${low}-wb`, role: 'worker', crew: crews.B });
+  const end = async () => {
+    for (const u of Object.values(users)) await u.client?.removeAllChannels?.();
+    await db.end();
+  };
+  return { db, crews, users, end };
+}
