@@ -1,6 +1,7 @@
 #include "app/app_services_factory.h"
 
 #include "common/failures.h"
+#include "core/auth/profile_cache.h"
 #include "core/config/supabase_config.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -10,7 +11,8 @@ std::optional<BackendSettings> backendOfThisBuild()
 {
     if (!SupabaseConfig::isConfigured())
         return std::nullopt;
-    return BackendSettings{SupabaseConfig::url(), SupabaseConfig::publishableKey(), SupabaseConfig::extraCaFile(), nullptr};
+    return BackendSettings{SupabaseConfig::url(), SupabaseConfig::publishableKey(), SupabaseConfig::extraCaFile(), nullptr,
+                           SupabaseConfig::loginEmailDomain()};
 }
 
 std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std::optional<BackendSettings> backend)
@@ -25,7 +27,10 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
         options.sessionStore = backend->sessionStore;
         options.log = [](const QString &message) { recordFailure(area::backend, message, {}, QStringLiteral("warning")); };
         services->backend = std::make_shared<SupabaseClient>(std::move(options));
-        // Authentication, synchronisation, the rules and the version check join over it here.
+        services->profileCache = std::make_shared<ProfileCache>();
+        services->auth = std::make_shared<AuthService>(services->backend, services->profileCache, backend->loginEmailDomain,
+                                                       backend->authLimits);
+        // Synchronisation, the rules and the version check join over it here.
     }
     return services;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/auth_service.h"
 #include "core/services/app_services.h"
 
 #include <QCoro/QCoroTask>
@@ -20,6 +21,9 @@ struct BackendSettings {
     QString extraCaFile;
     // Null: the operating system's credential store.
     std::shared_ptr<SessionStore> sessionStore;
+    // What a crew's login name is completed with to make its account's address.
+    QString loginEmailDomain;
+    AuthLimits authLimits = {};
 };
 
 // The build's backend, or nothing in local mode (no usable configuration).

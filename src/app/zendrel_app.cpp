@@ -1,7 +1,7 @@
 #include "app/zendrel_app.h"
 
 #include "app/app_screens.h"
-#include "app/home_placeholder_page.h"
+#include "app/auth_gate.h"
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/full_report_page.h"
@@ -13,7 +13,9 @@
 
 namespace zendrel {
 
-ZendrelApp::ZendrelApp(AppServices &services)
+ZendrelApp::ZendrelApp(AppServices &services) : ZendrelApp(services, SupabaseConfig::isConfigured()) {}
+
+ZendrelApp::ZendrelApp(AppServices &services, bool configured)
 {
     setObjectName(QStringLiteral("zendrelApp"));
     setWindowTitle(QStringLiteral("Zendrel"));
@@ -26,15 +28,12 @@ ZendrelApp::ZendrelApp(AppServices &services)
     m_navigator = new Navigator(this);
     m_navigator->setScreenFactory(std::make_shared<AppScreens>(services));
     column->addWidget(m_navigator);
-    m_navigator->setRoot(createFirstPage(services));
-}
-
-Page *ZendrelApp::createFirstPage(AppServices &services)
-{
-    // The access gate (configured builds) takes this place.
-    if (SupabaseConfig::isConfigured())
-        return new HomePlaceholderPage(HomePlaceholderPage::Mode::Gate);
-    return new FullReportPage(services);
+    if (configured) {
+        m_gate = new AuthGate(services, m_navigator, true);
+        m_gate->start();
+    } else {
+        m_navigator->setRoot(new FullReportPage(services));
+    }
 }
 
 } // namespace zendrel

@@ -4,6 +4,7 @@
 
 namespace zendrel {
 
+class AuthGate;
 class Navigator;
 class Page;
 struct AppServices;
@@ -18,16 +19,18 @@ public:
     static constexpr QSize defaultWindowSize{1280, 800};
     static constexpr QSize minimumWindowSize{960, 560};
 
+    // The first screen: the access gate when the build's backend configuration is usable
+    // (`configured`), else the report editor without a profile (local mode).
+    explicit ZendrelApp(AppServices &services, bool configured);
     explicit ZendrelApp(AppServices &services);
 
     Navigator *navigator() const { return m_navigator; }
-
-    // The first screen: the access gate when the backend is configured, else the report editor
-    // without a profile (local mode).
-    static Page *createFirstPage(AppServices &services);
+    // Null in local mode.
+    AuthGate *gate() const { return m_gate; }
 
 private:
     Navigator *m_navigator;
+    AuthGate *m_gate = nullptr;
 };
 
 } // namespace zendrel

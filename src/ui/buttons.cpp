@@ -1,7 +1,9 @@
 #include "ui/buttons.h"
 
 #include "core/theme/app_theme.h"
+#include "ui/progress_spinner.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -64,6 +66,43 @@ void Buttons::setStyle(QPushButton *button, ButtonStyle style, IconName icon)
     }
     button->style()->unpolish(button);
     button->style()->polish(button);
+}
+
+void Buttons::setBusy(QPushButton *button, bool busy, const QString &busyText)
+{
+    auto *spinner = button->findChild<ProgressSpinner *>(QStringLiteral("busyIndicator"), Qt::FindDirectChildrenOnly);
+    if (busy == (spinner != nullptr))
+        return;
+    if (!busy) {
+        delete spinner;
+        delete button->layout();
+        button->setText(button->property("idleText").toString());
+        button->setIcon(button->property("idleIcon").value<QIcon>());
+        button->setEnabled(true);
+        return;
+    }
+    button->setProperty("idleText", button->text());
+    button->setProperty("idleIcon", button->icon());
+    button->setMinimumWidth(button->sizeHint().width());
+    button->setEnabled(false);
+    button->setIcon(QIcon());
+    button->setText(busyText);
+    spinner = new ProgressSpinner(18, button);
+    spinner->setObjectName(QStringLiteral("busyIndicator"));
+    spinner->setColor(AppTheme::light().disabledContent);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(16, 0, 16, 0);
+    if (busyText.isEmpty()) {
+        row->addWidget(spinner, 0, Qt::AlignCenter);
+    } else {
+        // Just before the text, which the style keeps centred: the group is balanced on both sides.
+        const int textWidth = button->fontMetrics().horizontalAdvance(busyText);
+        row->addStretch();
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        row->addSpacing(6 + textWidth + 6 + 18);
+        row->addStretch();
+    }
+    spinner->show();
 }
 
 QToolButton *Buttons::icon(IconName icon, const QString &toolTip, const QString &objectName, QWidget *parent)

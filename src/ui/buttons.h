@@ -21,6 +21,10 @@ public:
                                IconName icon = IconName::None, QWidget *parent = nullptr);
     // Gives an existing button one of the kinds (and re-polishes it).
     static void setStyle(QPushButton *button, ButtonStyle style, IconName icon = IconName::None);
+    // While busy the button is disabled and shows a small turning indicator in place of its
+    // symbol, with `busyText` (empty: the indicator alone, centred); afterwards its own text and
+    // symbol come back.
+    static void setBusy(QPushButton *button, bool busy, const QString &busyText = {});
     // A round 48-unit icon button with a tooltip, for use on surfaces (not in the app bar).
     static QToolButton *icon(IconName icon, const QString &toolTip, const QString &objectName = {},
                              QWidget *parent = nullptr);

@@ -354,6 +354,22 @@ void draw(QPainter &painter, IconName name, const QColor &color)
         s.box(3, 17, 18, 3, 1.5);
         break;
     }
+    case IconName::PersonLock: {
+        s.circle(9, 7, 3.5);
+        QPainterPath body;
+        const QRectF r(2, 13, 14, 12);
+        body.arcMoveTo(r, 0);
+        body.arcTo(r, 0, 180);
+        s.path(body);
+        s.box(14, 15, 8, 6, 1.5);
+        QPainterPath shackle;
+        shackle.moveTo(15.5, 15);
+        shackle.lineTo(15.5, 13.5);
+        shackle.arcTo(QRectF(15.5, 11, 5, 5), 180, -180);
+        shackle.lineTo(20.5, 15);
+        s.path(shackle);
+        break;
+    }
     case IconName::BrokenImage:
         s.frame();
         s.poly({{3, 13}, {7, 9.5}, {11, 13.5}, {15, 9.5}, {21, 13}});

@@ -1,5 +1,5 @@
 #include "app/app_services_factory.h"
-#include "app/home_placeholder_page.h"
+#include "app/auth_gate.h"
 #include "app/zendrel_app.h"
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +11,8 @@
 #include "ui/window_size.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QLocale>
 #include <QScreen>
 #include <QTest>
@@ -44,17 +46,29 @@ TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(app.navigator()->depth(), 1);
     EXPECT_FALSE(first->appBar()->isBackVisible());
-    EXPECT_EQ(first->title(), QStringLiteral("ZENDREL"));
     if (SupabaseConfig::isConfigured()) {
-        auto *gate = qobject_cast<HomePlaceholderPage *>(first);
-        ASSERT_NE(gate, nullptr);
-        EXPECT_EQ(gate->mode(), HomePlaceholderPage::Mode::Gate);
+        ASSERT_NE(app.gate(), nullptr);
     } else {
+        EXPECT_EQ(app.gate(), nullptr);
+        EXPECT_EQ(first->title(), QStringLiteral("ZENDREL"));
         // This build has no backend configuration: the report editor without a profile.
         ASSERT_NE(qobject_cast<FullReportPage *>(first), nullptr);
         EXPECT_TRUE(test::waitUntil([&] { return first->subtitle().endsWith(QStringLiteral("Modo local")); }))
             << first->subtitle().toStdString();
     }
+}
+
+TEST(ZendrelApp, AConfiguredBuildWithoutABackendClientSaysTheConfigurationIsMissing)
+{
+    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>(), std::nullopt);
+    ZendrelApp app(*services, true);
+    ASSERT_NE(app.gate(), nullptr);
+    EXPECT_EQ(app.gate()->view(), AuthGate::View::MissingConfiguration);
+    QStringList texts;
+    for (QLabel *label : app.navigator()->rootPage()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Falta la configuración de Supabase en esta compilación."))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(app.navigator()->rootPage()->findChildren<QPushButton *>().isEmpty()) << "no action";
 }
 
 } // namespace

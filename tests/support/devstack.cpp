@@ -3,6 +3,7 @@
 #include "support/await.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ Stack Stack::fromEnv(const char *variable)
     stack.secretKey = values.value(QStringLiteral("SUPABASE_SECRET_KEY"));
     stack.caFile = values.value(QStringLiteral("SUPABASE_CA_FILE"));
     stack.controlSecret = values.value(QStringLiteral("DEVSTACK_CONTROL_SECRET"));
+    stack.databaseUrl = values.value(QStringLiteral("DATABASE_URL"));
     return stack;
 }
 
@@ -123,6 +125,27 @@ Json StackAdmin::addFault(const Json &rule)
 {
     return request("POST", QStringLiteral("/__devstack/faults"), rule,
                    {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
+}
+
+int StackAdmin::faultHits(const Json &rule)
+{
+    const Json rules = request("GET", QStringLiteral("/__devstack/faults"), Json(),
+                               {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
+    for (const Json &r : rules) {
+        if (r.value("id", -1) == rule.value("id", -2))
+            return r.value("hits", 0);
+    }
+    return -1;
+}
+
+void StackAdmin::sql(const QString &statements)
+{
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                        QStringLiteral("ON_ERROR_STOP=1"), m_stack.databaseUrl, QStringLiteral("-c"),
+                                        statements});
+    if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+        throw std::runtime_error(("psql failed: " + QString::fromUtf8(psql.readAllStandardError())).toStdString());
 }
 
 void StackAdmin::clearFaults()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/errors.h"
+#include "support/qt_print.h"
 #include "platform/supabase/supabase_client.h"
 
 #include <nlohmann/json.hpp>
@@ -13,10 +14,6 @@
 #include <optional>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace zendrel::test {
 
@@ -29,6 +26,8 @@ struct Stack {
     QString secretKey;
     QString caFile;
     QString controlSecret;
+    // The superuser's connection, for arranging what no client may do (a schema variant).
+    QString databaseUrl;
 
     // Reads the file named by the environment variable; fails the calling test when absent.
     static Stack fromEnv(const char *variable = "DEVSTACK_ENV_FILE");
@@ -55,7 +54,12 @@ public:
     // Ends every session of the user on the server, as a sign-out on another device would.
     void revokeSessions(const TestUser &user);
     Json addFault(const Json &rule);
+    // How many requests the rule has taken so far (a spent rule is gone and reports -1). A stall
+    // of 0 ms counts requests without changing them.
+    int faultHits(const Json &rule);
     void clearFaults();
+    // Runs SQL as the database's superuser; throws with psql's message when it fails.
+    void sql(const QString &statements);
 
 private:
     Json request(const QByteArray &method, const QString &path, const Json &body,

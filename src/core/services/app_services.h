@@ -11,6 +11,7 @@ namespace zendrel {
 
 class AppUpdateService;
 class AuthService;
+class ProfileCache;
 class ProductivityRulesLoader;
 class ReportSyncCoordinator;
 class SupabaseClient;
@@ -24,6 +25,7 @@ struct AppServices {
 
     // The application's one backend client, with its one network manager.
     std::shared_ptr<SupabaseClient> backend;
+    std::shared_ptr<ProfileCache> profileCache;
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<ReportSyncCoordinator> sync;
     std::shared_ptr<ProductivityRulesLoader> productivityRules;

@@ -26,7 +26,7 @@ TEST_F(AppBackend, ABackendBuildCreatesTheClientAndRestoresTheSessionBeforeTheFi
     }
 
     const auto services = buildAppServices(std::make_shared<ScriptedShell>(),
-                                           BackendSettings{stack.url, stack.publishableKey, stack.caFile, store});
+                                           BackendSettings{stack.url, stack.publishableKey, stack.caFile, store, QStringLiteral("zendrel.test")});
     ASSERT_NE(services->backend, nullptr);
     EXPECT_EQ(services->network(), services->backend->networkAccessManager()) << "one network manager";
     await(initialiseBackend(*services));
