@@ -2,6 +2,9 @@
 
 #include "common/failures.h"
 #include "core/config/supabase_config.h"
+#include "core/diagnostics/technical_log_service.h"
+#include "core/productivity/supabase_productivity_rules_loader.h"
+#include "core/updates/supabase_app_update_service.h"
 #include "platform/supabase/supabase_client.h"
 
 namespace zendrel {
@@ -25,8 +28,11 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
         options.sessionStore = backend->sessionStore;
         options.log = [](const QString &message) { recordFailure(area::backend, message, {}, QStringLiteral("warning")); };
         services->backend = std::make_shared<SupabaseClient>(std::move(options));
-        // Authentication, synchronisation, the rules and the version check join over it here.
+        services->productivityRules = std::make_shared<SupabaseProductivityRulesLoader>(services->backend);
+        services->updates = std::make_shared<SupabaseAppUpdateService>(services->backend);
+        // Authentication and synchronisation join over it here.
     }
+    services->technicalLog = std::make_shared<TechnicalLogService>(services->backend);
     return services;
 }
 

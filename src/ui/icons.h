@@ -62,6 +62,7 @@ enum class IconName {
     MoreVert,
     Save,
     Send,
+    SystemUpdate,
 };
 
 class Icons {
