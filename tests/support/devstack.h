@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "platform/supabase/supabase_client.h"
+#include "support/qt_print.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,11 +13,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace zendrel::test {
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/reports/data/local_report_store.h"
 #include "support/await.h"
+#include "support/qt_print.h"
 #include "support/scripted_shell.h"
 #include "support/test_env.h"
 #include "ui/app_style.h"
@@ -21,11 +22,6 @@
 
 #include <memory>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace zendrel::test {
 
