@@ -3,6 +3,9 @@
 #include "common/failures.h"
 #include "core/auth/profile_cache.h"
 #include "core/config/supabase_config.h"
+#include "core/diagnostics/technical_log_service.h"
+#include "core/productivity/supabase_productivity_rules_loader.h"
+#include "core/updates/supabase_app_update_service.h"
 #include "platform/supabase/supabase_client.h"
 
 namespace zendrel {
@@ -30,8 +33,11 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
         services->profileCache = std::make_shared<ProfileCache>();
         services->auth = std::make_shared<AuthService>(services->backend, services->profileCache, backend->loginEmailDomain,
                                                        backend->authLimits);
-        // Synchronisation, the rules and the version check join over it here.
+        services->productivityRules = std::make_shared<SupabaseProductivityRulesLoader>(services->backend);
+        services->updates = std::make_shared<SupabaseAppUpdateService>(services->backend);
+        // Synchronisation joins over it here.
     }
+    services->technicalLog = std::make_shared<TechnicalLogService>(services->backend);
     return services;
 }
 

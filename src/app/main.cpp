@@ -5,6 +5,7 @@
 #include "common/timeout.h"
 #include "core/config/app_info.h"
 #include "core/config/supabase_config.h"
+#include "core/diagnostics/technical_log_service.h"
 #include "platform/desktop/qt_shell.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
     // 2. Whether the backend exists is decided by the build alone.
     const std::unique_ptr<zendrel::AppServices> services =
         zendrel::buildAppServices(std::make_shared<zendrel::QtShell>(), zendrel::backendOfThisBuild());
+    // From here on every background failure is kept in the technical log.
+    services->technicalLog->installAsFailureSink();
 
     std::unique_ptr<zendrel::ZendrelApp> window;
     zendrel::startDetached(startUp(services.get(), &window), [](std::exception_ptr e) {

@@ -388,6 +388,13 @@ void draw(QPainter &painter, IconName name, const QColor &color)
         s.closed({{3, 20}, {21, 12}, {3, 4}, {6, 12}});
         s.line(6, 12, 13, 12);
         break;
+    case IconName::SystemUpdate:
+        // A device with an arrow down into it.
+        s.box(6, 2.5, 12, 19, 2);
+        s.line(10, 19, 14, 19);
+        s.line(12, 6.5, 12, 14);
+        s.poly({{9, 11}, {12, 14}, {15, 11}});
+        break;
     }
 }
 

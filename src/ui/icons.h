@@ -63,6 +63,7 @@ enum class IconName {
     Save,
     Send,
     PersonLock,
+    SystemUpdate,
 };
 
 class Icons {

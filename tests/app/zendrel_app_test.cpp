@@ -29,6 +29,9 @@ TEST(ZendrelApp, OpensTheWindowWithTheThemeAndTheFirstScreen)
     const auto services = buildAppServices(std::make_shared<test::ScriptedShell>(), std::nullopt);
     EXPECT_EQ(services->backend, nullptr) << "local mode creates no backend client";
     EXPECT_EQ(services->network(), nullptr);
+    EXPECT_EQ(services->productivityRules, nullptr);
+    EXPECT_EQ(services->updates, nullptr);
+    EXPECT_NE(services->technicalLog, nullptr) << "local mode keeps its technical log in the file";
     ZendrelApp app(*services);
     app.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/errors.h"
-#include "support/qt_print.h"
 #include "platform/supabase/supabase_client.h"
+#include "support/qt_print.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
 
 namespace zendrel::test {
 

@@ -23,7 +23,6 @@
 #include <memory>
 #include <ostream>
 
-
 namespace zendrel::test {
 
 // What every screen test stands on: a themed window with a navigator and a root page, shown

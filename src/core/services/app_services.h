@@ -15,6 +15,7 @@ class ProfileCache;
 class ProductivityRulesLoader;
 class ReportSyncCoordinator;
 class SupabaseClient;
+class TechnicalLogService;
 
 // What pages use, built once at start-up and handed to every page. Pages build no services.
 // The backend services are present only when there is a backend (a configured build, or a test
@@ -22,6 +23,8 @@ class SupabaseClient;
 struct AppServices {
     LocalReportStore store;
     std::shared_ptr<Shell> shell;
+    // Background failures, in every build: the file always, the backend when signed in.
+    std::shared_ptr<TechnicalLogService> technicalLog;
 
     // The application's one backend client, with its one network manager.
     std::shared_ptr<SupabaseClient> backend;

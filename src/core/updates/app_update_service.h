@@ -10,8 +10,8 @@ namespace zendrel {
 // A newer published build of the application.
 struct UpdateOffer {
     QString versionName;
-    // Null notes in the backend arrive here as an empty text.
-    QString notes;
+    // Nothing when the backend's notes are null (the dialog then says so in its own words).
+    std::optional<QString> notes;
     QString downloadUrl;
     bool mandatory = false;
 };

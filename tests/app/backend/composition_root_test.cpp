@@ -1,4 +1,6 @@
 #include "app/app_services_factory.h"
+#include "common/failures.h"
+#include "core/diagnostics/technical_log_service.h"
 #include "platform/supabase/supabase_client.h"
 #include "support/await.h"
 #include "support/devstack.h"
@@ -40,6 +42,28 @@ TEST_F(AppBackend, ABackendBuildCreatesTheClientAndRestoresTheSessionBeforeTheFi
                                                      .execute());
     const std::string id = profile.value("id", std::string());
     EXPECT_EQ(QString::fromStdString(id), user.id);
+
+    EXPECT_NE(services->productivityRules, nullptr);
+    EXPECT_NE(services->updates, nullptr);
+    // Installed as at start-up, the technical log receives every background failure and sends it
+    // as the signed-in user.
+    ASSERT_NE(services->technicalLog, nullptr);
+    const FailureSink previous = services->technicalLog->installAsFailureSink();
+    const QString message = QStringLiteral("Sin conexión ") + tag();
+    recordFailure(area::reportSync, message, {{"report_id", "r-1"}});
+    const auto sent = [&] {
+        return await(admin->service()
+                         .from(QStringLiteral("technical_events"))
+                         .select(QStringLiteral("user_id,details"))
+                         .eq(QStringLiteral("message"), message)
+                         .execute());
+    };
+    EXPECT_TRUE(waitUntil([&] { return !sent().empty(); }));
+    setFailureSink(previous);
+    const nlohmann::ordered_json rows = sent();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["user_id"], user.id.toStdString());
+    EXPECT_EQ(rows[0]["details"]["report_id"], "r-1");
 }
 
 } // namespace

@@ -38,7 +38,6 @@ TEST(AppInfo, VersionAndPlatform)
 {
     EXPECT_EQ(zendrel::AppInfo::version(), "1.3.5");
     EXPECT_TRUE(zendrel::AppInfo::versionWithBuild().startsWith("1.3.5+"));
-#ifdef Q_OS_LINUX
-    EXPECT_EQ(zendrel::AppInfo::platform(), "linux");
-#endif
+    // The backend knows the application as a Windows build wherever it runs.
+    EXPECT_EQ(zendrel::AppInfo::platform(), "windows");
 }

@@ -12,6 +12,7 @@
 #include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/report_form.h"
 #include "features/reports/presentation/sync_banner.h"
+#include "features/reports/presentation/update_offer_dialog.h"
 #include "platform/shell/shell.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
@@ -217,27 +218,7 @@ QCoro::Task<> FullReportPage::_synchronizeInBackground()
         co_return;
     const std::optional<UpdateOffer> offer = co_await updates->check();
     if (offer && guard)
-        co_await _showUpdateOffer(*offer);
-}
-
-QCoro::Task<> FullReportPage::_showUpdateOffer(UpdateOffer offer)
-{
-    DialogOptions options;
-    options.objectName = QStringLiteral("updateDialog");
-    options.title = QStringLiteral("Nueva versión ") + offer.versionName;
-    options.text = offer.notes.isNull() ? QStringLiteral("Hay una actualización disponible.") : offer.notes;
-    options.icon = DialogIcon{IconName::Sync, AppTheme::light().success, 56};
-    options.dismissible = !offer.mandatory;
-    if (!offer.mandatory)
-        options.buttons.append(DialogButton{.text = QStringLiteral("Más tarde"), .style = ButtonStyle::Text});
-    // Opening the address leaves the dialog open: a mandatory one blocks the application for this run.
-    const std::shared_ptr<Shell> shell = m_services.shell;
-    options.buttons.append(DialogButton{.text = QStringLiteral("ACTUALIZAR"),
-                                        .style = ButtonStyle::Filled,
-                                        .icon = IconName::Download,
-                                        .onPressed = [shell, url = offer.downloadUrl] { shell->openUrl(url); },
-                                        .closes = false});
-    co_await DialogHost::open(this, std::move(options));
+        co_await showUpdateOffer(this, std::move(*offer), m_services.shell);
 }
 
 // ---- drawing ----------------------------------------------------------------------------

@@ -22,7 +22,6 @@ namespace zendrel {
 
 class ReportForm;
 class SyncBanner;
-struct UpdateOffer;
 enum class Screen;
 
 // The report editor and home screen of every role. Without a profile it is the local mode.
@@ -103,7 +102,6 @@ private:
     // the reports read again from the store.
     QCoro::Task<> _openScreen(Screen screen, bool withReports);
     QCoro::Task<> _signOut();
-    QCoro::Task<> _showUpdateOffer(UpdateOffer offer);
 
     AppServices &m_services;
     std::optional<AccessProfile> m_profile;

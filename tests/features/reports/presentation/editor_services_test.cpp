@@ -91,7 +91,7 @@ protected:
 TEST_F(EditorServicesTest, WithABackendAndAProfileTheEditorTakesTheCloudPath)
 {
     withBackend();
-    updates->offer = UpdateOffer{.versionName = "1.4.0", .notes = QString(), .downloadUrl = "https://example.org/z.msi"};
+    updates->offer = UpdateOffer{.versionName = "1.4.0", .notes = std::nullopt, .downloadUrl = "https://example.org/z.msi"};
     const DailyReport draft = holidayDraft();
     FullReportPage *p = open(profileOf(AppRole::worker));
 
