@@ -58,6 +58,20 @@ QList<SheetChoice> mediaChoices()
     return choices;
 }
 
+// A push reports its failure in the report it returns; an exception is a fault of the push
+// itself (the store), recorded here because nobody may be waiting for it any more. None then:
+// the report stays pending.
+QCoro::Task<std::optional<DailyReport>> pushSent(std::shared_ptr<ReportSyncCoordinator> sync, DailyReport report,
+                                                 AccessProfile profile)
+{
+    try {
+        co_return co_await sync->pushOne(report, profile);
+    } catch (...) {
+        recordFailure(area::reportSync, std::current_exception(), {{"report_id", report.id.toStdString()}});
+    }
+    co_return std::nullopt;
+}
+
 DialogOptions sentDialog(bool synced)
 {
     DialogOptions options;
@@ -408,32 +422,30 @@ QCoro::Task<> FullReportPage::_send()
     m_current.freezeProductivitySnapshot();
     m_current.syncState = SyncState::pending;
     redraw();
+    // What the push needs, taken before the first wait: the push belongs to the report, not to
+    // this screen, and happens even if the screen is closed meanwhile.
+    const std::shared_ptr<ReportSyncCoordinator> sync = cloudEnabled() ? m_services.sync : nullptr;
+    const std::optional<AccessProfile> profile = m_profile;
+    LocalReportStore store = m_services.store;
     // Awaited to its end, however long the disk takes: a failed save raises to the button, which
     // shows it, and a save that completes must never be reported as failed.
-    co_await m_services.store.saveReport(m_current);
-    if (!guard)
-        co_return;
+    QCoro::Task<> saving = store.saveReport(m_current);
+    const DailyReport sent = m_current;
+    co_await std::move(saving);
 
-    if (cloudEnabled()) {
-        const QString sentId = m_current.id;
-        const std::shared_ptr<ReportSyncCoordinator> sync = m_services.sync;
-        try {
-            DailyReport pushed = co_await sync->pushOne(m_current, *m_profile);
-            if (!guard)
-                co_return;
-            if (m_current.id == sentId) {
-                m_current.syncState = pushed.syncState;
-                m_current.syncError = pushed.syncError;
-                m_current.updatedAt = pushed.updatedAt;
-                m_current.cloudRevision = pushed.cloudRevision;
-            }
-        } catch (...) {
-            // A push reports its failure in the report it returns; an exception here is a fault
-            // of the push itself. The report stays pending and the sending goes on.
-            recordFailure(area::reportSync, std::current_exception(), {{"report_id", sentId.toStdString()}});
-        }
+    if (sync && profile) {
+        // Started whether or not the screen is still shown; only what follows needs it.
+        const std::optional<DailyReport> stored = co_await pushSent(sync, sent, *profile);
         if (!guard)
             co_return;
+        if (stored && m_current.id == sent.id) {
+            m_current.syncState = stored->syncState;
+            m_current.syncError = stored->syncError;
+            m_current.updatedAt = stored->updatedAt;
+            m_current.cloudRevision = stored->cloudRevision;
+        }
+    } else if (!guard) {
+        co_return;
     }
 
     co_await _reloadReports();

@@ -117,6 +117,24 @@ TEST_F(EditorServicesTest, WithABackendAndAProfileTheEditorTakesTheCloudPath)
     EXPECT_EQ(p->currentReport().cloudRevision, 1);
 }
 
+TEST_F(EditorServicesTest, ASendingPushesEvenWhenTheScreenClosesDuringItsSave)
+{
+    withBackend();
+    const DailyReport draft = holidayDraft();
+    FullReportPage *p = open(profileOf(AppRole::worker));
+    ASSERT_TRUE(waitUntil([&] { return updates->checks == 1; })) << "the opening's cloud work is done";
+
+    LocalReportStore::delayOperationForTesting(0, 300ms);
+    click(p->findChild<QPushButton *>("sendReport"));
+    show(new Page); // the editor goes while its save is on the way to the disk
+    ASSERT_TRUE(waitUntil([&] { return sync->pushed == QStringList{draft.id}; }));
+    settle();
+    EXPECT_EQ(DialogHost::current(), nullptr) << "nothing is shown for a closed screen";
+    const QList<DailyReport> reports = await(store.loadReports());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].syncState, SyncState::synced);
+}
+
 TEST_F(EditorServicesTest, AMandatoryOfferHasOnlyUpdateAndStaysOpen)
 {
     withBackend();
