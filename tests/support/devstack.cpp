@@ -127,25 +127,39 @@ Json StackAdmin::addFault(const Json &rule)
                    {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
 }
 
+Json StackAdmin::faults()
+{
+    return request("GET", QStringLiteral("/__devstack/faults"), Json(), {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
+}
+
 int StackAdmin::faultHits(const Json &rule)
 {
-    const Json rules = request("GET", QStringLiteral("/__devstack/faults"), Json(),
-                               {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
-    for (const Json &r : rules) {
+    for (const Json &r : faults()) {
         if (r.value("id", -1) == rule.value("id", -2))
             return r.value("hits", 0);
     }
     return -1;
 }
 
-void StackAdmin::sql(const QString &statements)
+namespace {
+QByteArray runPsql(const QString &databaseUrl, const QStringList &arguments)
 {
     QProcess psql;
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                        QStringLiteral("ON_ERROR_STOP=1"), m_stack.databaseUrl, QStringLiteral("-c"),
-                                        statements});
+    psql.start(QStringLiteral("psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                                   QStringLiteral("ON_ERROR_STOP=1"), databaseUrl}
+                                           + arguments);
     if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
         throw std::runtime_error(("psql failed: " + QString::fromUtf8(psql.readAllStandardError())).toStdString());
+    return psql.readAllStandardOutput();
+}
+} // namespace
+
+void StackAdmin::sql(const QString &statements) { runPsql(m_stack.databaseUrl, {QStringLiteral("-c"), statements}); }
+
+QStringList StackAdmin::sqlLines(const QString &query)
+{
+    const QString out = QString::fromUtf8(runPsql(m_stack.databaseUrl, {QStringLiteral("-At"), QStringLiteral("-c"), query}));
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void StackAdmin::clearFaults()

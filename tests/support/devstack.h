@@ -56,9 +56,13 @@ public:
     // How many requests the rule has taken so far (a spent rule is gone and reports -1). A stall
     // of 0 ms counts requests without changing them.
     int faultHits(const Json &rule);
+    // Every rule with its hits so far.
+    Json faults();
     void clearFaults();
     // Runs SQL as the database's superuser; throws with psql's message when it fails.
     void sql(const QString &statements);
+    // The rows of a query as lines, columns separated by "|".
+    QStringList sqlLines(const QString &query);
 
 private:
     Json request(const QByteArray &method, const QString &path, const Json &body,
