@@ -2,6 +2,8 @@
 
 #include "common/failures.h"
 #include "core/config/supabase_config.h"
+#include "core/sync/report_sync_coordinator.h"
+#include "core/sync/report_sync_service.h"
 #include "platform/supabase/supabase_client.h"
 
 namespace zendrel {
@@ -25,7 +27,9 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
         options.sessionStore = backend->sessionStore;
         options.log = [](const QString &message) { recordFailure(area::backend, message, {}, QStringLiteral("warning")); };
         services->backend = std::make_shared<SupabaseClient>(std::move(options));
-        // Authentication, synchronisation, the rules and the version check join over it here.
+        services->reportSync = std::make_shared<ReportSyncService>(services->backend);
+        services->sync = std::make_shared<ReportSyncCoordinator>(services->store, services->reportSync);
+        // Authentication, the rules and the version check join over it here.
     }
     return services;
 }

@@ -13,6 +13,7 @@ class AppUpdateService;
 class AuthService;
 class ProductivityRulesLoader;
 class ReportSyncCoordinator;
+class ReportSyncService;
 class SupabaseClient;
 
 // What pages use, built once at start-up and handed to every page. Pages build no services.
@@ -25,6 +26,9 @@ struct AppServices {
     // The application's one backend client, with its one network manager.
     std::shared_ptr<SupabaseClient> backend;
     std::shared_ptr<AuthService> auth;
+    // Push, pull and the office's deletion of reports (the synchronisation centre, the dashboard,
+    // backups); and the synchronisation runs over it and the store.
+    std::shared_ptr<ReportSyncService> reportSync;
     std::shared_ptr<ReportSyncCoordinator> sync;
     std::shared_ptr<ProductivityRulesLoader> productivityRules;
     std::shared_ptr<AppUpdateService> updates;
