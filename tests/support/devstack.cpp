@@ -125,6 +125,11 @@ Json StackAdmin::addFault(const Json &rule)
                    {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
 }
 
+Json StackAdmin::faults()
+{
+    return request("GET", QStringLiteral("/__devstack/faults"), Json(), {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});
+}
+
 void StackAdmin::clearFaults()
 {
     request("DELETE", QStringLiteral("/__devstack/faults"), Json(), {{"x-devstack-control", m_stack.controlSecret.toUtf8()}});

@@ -55,6 +55,8 @@ public:
     // Ends every session of the user on the server, as a sign-out on another device would.
     void revokeSessions(const TestUser &user);
     Json addFault(const Json &rule);
+    // The rules in force with their hit counts.
+    Json faults();
     void clearFaults();
 
 private:
