@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace zendrel {
 
@@ -44,11 +45,14 @@ QCoro::Task<QList<DailyReport>> runSynchronization(LocalReportStore store, std::
         if (ReportSyncCoordinator::isPending(report))
             co_await pushAndRecord(store, service, report, profile);
     }
-    QList<DailyReport> cloud = co_await service->pull();
+    const QList<DailyReport> cloud = co_await service->pull();
     // Read again, merged and replaced in one store transaction: a draft saved meanwhile is
     // either read here or written after the replacement, never overwritten by an older copy.
-    co_return co_await store.mergeReports(
-        [cloud = std::move(cloud)](QList<DailyReport> stored) { return ReportSyncCoordinator::merged(cloud, stored); });
+    // Named, not a temporary inside the co_await: GCC 12 freed the moved-from list twice there.
+    std::function<QList<DailyReport>(QList<DailyReport>)> merge = [cloud](QList<DailyReport> stored) {
+        return ReportSyncCoordinator::merged(cloud, stored);
+    };
+    co_return co_await store.mergeReports(std::move(merge));
 }
 
 QCoro::Task<QList<DailyReport>> awaitRun(std::shared_ptr<detail::RaceState<QList<DailyReport>>> run)
@@ -57,7 +61,9 @@ QCoro::Task<QList<DailyReport>> awaitRun(std::shared_ptr<detail::RaceState<QList
         co_await qCoro(&run->notifier, &TaskDoneNotifier::done);
     if (run->error)
         std::rethrow_exception(run->error);
-    co_return *run->value;
+    // A copy per caller: QCoro moves from whatever co_return names.
+    QList<DailyReport> reports = *run->value;
+    co_return reports;
 }
 
 } // namespace

@@ -57,6 +57,8 @@ struct OutcomeCase {
     const char *expectedError;
 };
 
+void PrintTo(const OutcomeCase &c, std::ostream *out) { *out << c.name; }
+
 class PushOutcomeTest : public LocalReportStoreSyncTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(PushOutcomeTest, LandsOnTheReportAsStored)
