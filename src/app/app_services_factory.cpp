@@ -5,6 +5,8 @@
 #include "core/config/supabase_config.h"
 #include "core/diagnostics/technical_log_service.h"
 #include "core/productivity/supabase_productivity_rules_loader.h"
+#include "core/sync/report_sync_coordinator.h"
+#include "core/sync/report_sync_service.h"
 #include "core/updates/supabase_app_update_service.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -35,7 +37,8 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
                                                        backend->authLimits);
         services->productivityRules = std::make_shared<SupabaseProductivityRulesLoader>(services->backend);
         services->updates = std::make_shared<SupabaseAppUpdateService>(services->backend);
-        // Synchronisation joins over it here.
+        services->reportSync = std::make_shared<ReportSyncService>(services->backend);
+        services->sync = std::make_shared<ReportSyncCoordinator>(services->store, services->reportSync);
     }
     services->technicalLog = std::make_shared<TechnicalLogService>(services->backend);
     return services;

@@ -14,6 +14,7 @@ class AuthService;
 class ProfileCache;
 class ProductivityRulesLoader;
 class ReportSyncCoordinator;
+class ReportSyncService;
 class SupabaseClient;
 class TechnicalLogService;
 
@@ -30,6 +31,9 @@ struct AppServices {
     std::shared_ptr<SupabaseClient> backend;
     std::shared_ptr<ProfileCache> profileCache;
     std::shared_ptr<AuthService> auth;
+    // Push, pull and the office's deletion of reports (the synchronisation centre, the dashboard,
+    // backups); and the synchronisation runs over it and the store.
+    std::shared_ptr<ReportSyncService> reportSync;
     std::shared_ptr<ReportSyncCoordinator> sync;
     std::shared_ptr<ProductivityRulesLoader> productivityRules;
     std::shared_ptr<AppUpdateService> updates;

@@ -31,6 +31,8 @@ TEST_F(AppBackend, ABackendBuildCreatesTheClientAndRestoresTheSessionBeforeTheFi
                                            BackendSettings{stack.url, stack.publishableKey, stack.caFile, store, QStringLiteral("zendrel.test")});
     ASSERT_NE(services->backend, nullptr);
     EXPECT_EQ(services->network(), services->backend->networkAccessManager()) << "one network manager";
+    EXPECT_TRUE(services->hasBackend()) << "the synchronisation joins over the client";
+    EXPECT_NE(services->reportSync, nullptr);
     await(initialiseBackend(*services));
     EXPECT_TRUE(services->backend->auth().isSignedIn());
     EXPECT_EQ(services->backend->auth().userId(), user.id);

@@ -110,6 +110,7 @@ struct FaultPlan {
     QString message;
     std::chrono::milliseconds delay{0};
 } faultPlan;
+int operationsStarted = 0;
 
 // Queues `work` behind the opening (if one is needed) at once, before any suspension: the worker
 // then runs the operations in the order they were started, whoever resumes first afterwards.
@@ -117,6 +118,7 @@ template<typename F>
 auto perform(F work)
 {
     std::shared_ptr<Opening> opening = beginOpening();
+    ++operationsStarted;
     std::optional<FaultPlan> fault;
     if (faultPlan.remaining >= 0 && faultPlan.remaining-- == 0)
         fault = faultPlan;
@@ -172,6 +174,23 @@ QCoro::Task<> LocalReportStore::replaceReports(QList<DailyReport> reports)
     return perform([reports = std::move(reports)](ReportDatabase &db) { db.replaceReports(reports); });
 }
 
+QCoro::Task<QList<DailyReport>> LocalReportStore::mergeReports(std::function<QList<DailyReport>(QList<DailyReport>)> merge)
+{
+    return perform([merge = std::move(merge)](ReportDatabase &db) { return db.mergeReports(merge); });
+}
+
+QCoro::Task<DailyReport> LocalReportStore::recordPushOutcome(PushOutcome outcome)
+{
+    return perform([outcome = std::move(outcome), now = DateTime::nowUtc()](ReportDatabase &db) {
+        return db.recordPushOutcome(outcome, now);
+    });
+}
+
+QCoro::Task<std::int64_t> LocalReportStore::baseRevision(QString id, std::int64_t revision)
+{
+    return perform([id = std::move(id), revision](ReportDatabase &db) { return db.baseRevision(id, revision); });
+}
+
 QString LocalReportStore::databasePath() { return ReportDatabase::defaultPath(); }
 
 void LocalReportStore::failOperationForTesting(int n, QString message)
@@ -183,6 +202,8 @@ void LocalReportStore::delayOperationForTesting(int n, std::chrono::milliseconds
 {
     faultPlan = {n, {}, delay};
 }
+
+int LocalReportStore::operationsStartedForTesting() { return operationsStarted; }
 
 QCoro::Task<> LocalReportStore::closeForTesting()
 {

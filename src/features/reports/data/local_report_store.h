@@ -8,9 +8,22 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace zendrel {
+
+// What one push of a report ended with, for LocalReportStore::recordPushOutcome.
+struct PushOutcome {
+    // The copy that was pushed, carrying the cloud revision the push left it at (a push can
+    // write the row and still fail on a file).
+    DailyReport pushed;
+    // Its cloud revision before the push.
+    std::int64_t fromRevision = 0;
+    SyncState state = SyncState::failed; // synced or failed
+    QString error;                       // the failure's text; "" after success
+};
 
 // Every report of this device in the local SQLite database. Objects are cheap handles onto one
 // connection for the whole process, opened by the first operation; all database work runs on one
@@ -33,6 +46,20 @@ public:
     QCoro::Task<> deleteReport(const QString &id);
     // Replaces every report row with the given reports as they are (not touched).
     QCoro::Task<> replaceReports(QList<DailyReport> reports);
+    // replaceReports of what `merge` makes of the stored reports, read in the same transaction,
+    // so no save can land between the read and the replacement. `merge` runs on the store's
+    // worker thread: it must only use what it captured by value. Returns the new content.
+    QCoro::Task<QList<DailyReport>> mergeReports(std::function<QList<DailyReport>(QList<DailyReport>)> merge);
+    // Records a push's outcome on the report as it is stored now, which the crew may have edited
+    // while the push ran: the same content takes the outcome's state, error and revision; newer
+    // content keeps its own state and only moves to the revision its base now has in the cloud;
+    // a failure never unmarks content the store already holds as synced at that revision. A
+    // report no longer stored is stored as pushed, with the outcome. Touches what it changes.
+    // Returns the report as stored afterwards.
+    QCoro::Task<DailyReport> recordPushOutcome(PushOutcome outcome);
+    // The cloud revision that a copy of report `id` based on `revision` has after the pushes this
+    // process recorded (a copy taken before a push ended still carries the older one).
+    QCoro::Task<std::int64_t> baseRevision(QString id, std::int64_t revision);
 
     // Where the database lives: "Zendrel/zendrel.sqlite3" in the data folder.
     static QString databasePath();
@@ -46,6 +73,9 @@ public:
     static void failOperationForTesting(int n, QString message = QStringLiteral("Fallo de prueba de la copia local"));
     // Makes the n-th operation started from now take `delay` longer, as a slow disk would.
     static void delayOperationForTesting(int n, std::chrono::milliseconds delay);
+    // How many operations have been started in this process; a test waits on it to act while a
+    // given operation is queued or running.
+    static int operationsStartedForTesting();
 };
 
 } // namespace zendrel

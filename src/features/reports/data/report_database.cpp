@@ -204,11 +204,47 @@ std::optional<DailyReport> ReportDatabase::loadDraft()
     return readPayload(st.textView(0), st.textView(1));
 }
 
+std::optional<DailyReport> ReportDatabase::loadReport(const QString &id)
+{
+    SqliteStatement st(m_db, "SELECT id, payload FROM reports WHERE id = ?1");
+    st.bind(1, id);
+    if (!st.step())
+        return std::nullopt;
+    return readPayload(st.textView(0), st.textView(1));
+}
+
+std::int64_t ReportDatabase::baseRevision(const QString &id, std::int64_t revision) const
+{
+    const auto step = m_ownPushes.constFind(id);
+    if (step != m_ownPushes.cend() && step->from <= revision && revision < step->to)
+        return step->to;
+    return revision;
+}
+
+DailyReport ReportDatabase::reconciled(DailyReport report)
+{
+    report.cloudRevision = baseRevision(report.id, report.cloudRevision);
+    if (report.syncState == SyncState::synced)
+        return report;
+    SqliteStatement st(m_db, "SELECT payload FROM reports WHERE id = ?1 AND sync_state = ?2");
+    st.bind(1, report.id).bind(2, enumName(SyncState::synced));
+    if (!st.step())
+        return report;
+    const std::string id = report.id.toStdString();
+    const DailyReport stored = readPayload(id, st.textView(0));
+    if (stored.cloudRevision == report.cloudRevision && report.sameContentAs(stored)) {
+        report.syncState = SyncState::synced;
+        report.syncError.clear();
+    }
+    return report;
+}
+
 void ReportDatabase::saveDraft(const DailyReport &report)
 {
     SqliteTransaction tx(m_db);
+    const DailyReport row = reconciled(report);
     SqliteStatement insert(m_db, kInsertReport);
-    writeRow(insert, report);
+    writeRow(insert, row);
     setAppState(QString::fromLatin1(kCurrentDraftId), report.id);
     tx.commit();
 }
@@ -216,8 +252,9 @@ void ReportDatabase::saveDraft(const DailyReport &report)
 void ReportDatabase::saveReport(const DailyReport &report)
 {
     SqliteTransaction tx(m_db);
+    const DailyReport row = reconciled(report);
     SqliteStatement insert(m_db, kInsertReport);
-    writeRow(insert, report);
+    writeRow(insert, row);
     tx.commit();
 }
 
@@ -232,14 +269,82 @@ void ReportDatabase::deleteReport(const QString &id)
     tx.commit();
 }
 
-void ReportDatabase::replaceReports(const QList<DailyReport> &reports)
+void ReportDatabase::writeAll(const QList<DailyReport> &reports)
 {
-    SqliteTransaction tx(m_db);
     m_db.exec("DELETE FROM reports");
     SqliteStatement insert(m_db, kInsertReport);
     for (const DailyReport &report : reports)
         writeRow(insert, report);
+}
+
+void ReportDatabase::replaceReports(const QList<DailyReport> &reports)
+{
+    SqliteTransaction tx(m_db);
+    writeAll(reports);
     tx.commit();
+}
+
+QList<DailyReport> ReportDatabase::mergeReports(const std::function<QList<DailyReport>(QList<DailyReport>)> &merge)
+{
+    SqliteTransaction tx(m_db);
+    QList<DailyReport> merged = merge(loadReports());
+    writeAll(merged);
+    tx.commit();
+    return merged;
+}
+
+DailyReport ReportDatabase::recordPushOutcome(const PushOutcome &outcome, const DateTime &now)
+{
+    const DailyReport &pushed = outcome.pushed;
+    SqliteTransaction tx(m_db);
+    // The chain is only extended once the row is written: a failed commit leaves it as it was.
+    std::optional<OwnPushes> chain;
+    if (pushed.cloudRevision > outcome.fromRevision) {
+        OwnPushes step{outcome.fromRevision, pushed.cloudRevision};
+        const auto known = m_ownPushes.constFind(pushed.id);
+        if (known != m_ownPushes.cend() && known->from <= outcome.fromRevision && outcome.fromRevision <= known->to)
+            step.from = known->from;
+        chain = step;
+    }
+    const auto baseOf = [&](std::int64_t revision) {
+        if (chain && chain->from <= revision && revision < chain->to)
+            return chain->to;
+        return baseRevision(pushed.id, revision);
+    };
+
+    std::optional<DailyReport> stored = loadReport(pushed.id);
+    DailyReport result;
+    bool write = true;
+    if (!stored) {
+        result = pushed;
+        result.syncState = outcome.state;
+        result.syncError = outcome.error;
+    } else {
+        result = *stored;
+        const std::int64_t base = baseOf(result.cloudRevision);
+        write = base != result.cloudRevision;
+        result.cloudRevision = base;
+        // Edited since the push began: the newer content keeps its own state and waits for its
+        // own push; it only learns the revision its base now has in the cloud.
+        const bool sameContent = result.sameContentAs(pushed);
+        // A failure cannot unmark content that the cloud already holds at this revision or later.
+        const bool alreadyHeld = result.syncState == SyncState::synced && result.cloudRevision >= pushed.cloudRevision;
+        if (sameContent && !(outcome.state != SyncState::synced && alreadyHeld)) {
+            result.syncState = outcome.state;
+            result.syncError = outcome.error;
+            result.cloudRevision = std::max(result.cloudRevision, pushed.cloudRevision);
+            write = true;
+        }
+    }
+    if (write) {
+        result.updatedAt = now;
+        SqliteStatement insert(m_db, kInsertReport);
+        writeRow(insert, result);
+    }
+    tx.commit();
+    if (chain)
+        m_ownPushes.insert(pushed.id, *chain);
+    return result;
 }
 
 std::optional<QString> ReportDatabase::appState(const QString &key)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "features/reports/data/local_report_store.h"
 #include "features/reports/data/sqlite_database.h"
 #include "features/reports/domain/daily_report.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace zendrel {
@@ -38,11 +42,25 @@ public:
     // Ordered by work date, then by last change. Fails as a whole on an unreadable payload.
     QList<DailyReport> loadReports();
     std::optional<DailyReport> loadDraft();
-    // The report is written as given: touching is the caller's business.
+    // Touching is the caller's business. A save never sets a report back to a cloud revision
+    // this device has already pushed past, and never turns a stored "synced" report with the
+    // same content and revision into an unsynced one: an editor's copy saved after a push ended
+    // would otherwise ask for the same content to be pushed again from an old revision, which
+    // the backend refuses as a conflict.
     void saveDraft(const DailyReport &report);
     void saveReport(const DailyReport &report);
     void deleteReport(const QString &id);
+    // Written exactly as given.
     void replaceReports(const QList<DailyReport> &reports);
+    // One transaction: reads every report, hands them to `merge` and writes exactly what it
+    // returns in their place; returns that.
+    QList<DailyReport> mergeReports(const std::function<QList<DailyReport>(QList<DailyReport>)> &merge);
+    // One transaction: applies the outcome to the report as stored now (see
+    // LocalReportStore::recordPushOutcome) and returns the stored result.
+    DailyReport recordPushOutcome(const PushOutcome &outcome, const DateTime &now);
+    // The cloud revision a copy of the report based on `revision` is based on after the pushes
+    // this process made.
+    std::int64_t baseRevision(const QString &id, std::int64_t revision) const;
 
     std::optional<QString> appState(const QString &key);
 
@@ -55,9 +73,21 @@ public:
 private:
     void createSchema();
     void writeRow(SqliteStatement &insert, const DailyReport &report);
+    void writeAll(const QList<DailyReport> &reports);
     void setAppState(const QString &key, const QString &value);
+    std::optional<DailyReport> loadReport(const QString &id);
+    DailyReport reconciled(DailyReport report);
 
     SqliteDatabase m_db;
+
+    // Revisions this process's pushes moved each report through: a copy based on any revision
+    // in [from, to) is based on `to` now, since the cloud's `to` is that copy's own content (or
+    // an ancestor of it). Kept in memory: only copies held by this process can lag behind.
+    struct OwnPushes {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+    };
+    QHash<QString, OwnPushes> m_ownPushes;
 };
 
 } // namespace zendrel

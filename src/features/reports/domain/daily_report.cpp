@@ -552,6 +552,19 @@ DailyReport DailyReport::fromJson(const Json &json)
     return d;
 }
 
+bool DailyReport::sameContentAs(const DailyReport &other) const
+{
+    DailyReport a = *this;
+    DailyReport b = other;
+    for (DailyReport *r : {&a, &b}) {
+        r->syncState = SyncState::local;
+        r->syncError.clear();
+        r->cloudRevision = 0;
+        r->updatedAt = DateTime();
+    }
+    return a == b;
+}
+
 QString DailyReport::toJsonText() const { return dumpJsonText(toJson()); }
 
 DailyReport DailyReport::fromJsonText(const QString &text) { return fromJson(parseJsonText(text)); }

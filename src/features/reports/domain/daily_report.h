@@ -198,6 +198,9 @@ public:
 
     // Instants compare by time (DateTime's rule); the formula by JSON value.
     bool operator==(const DailyReport &) const = default;
+    // Equal apart from the synchronisation bookkeeping (syncState, syncError, cloudRevision) and
+    // updatedAt: the same work, whatever the device knows about where it has been stored.
+    bool sameContentAs(const DailyReport &other) const;
 };
 
 } // namespace zendrel

@@ -438,12 +438,9 @@ QCoro::Task<> FullReportPage::_send()
         const std::optional<DailyReport> stored = co_await pushSent(sync, sent, *profile);
         if (!guard)
             co_return;
-        if (stored && m_current.id == sent.id) {
-            m_current.syncState = stored->syncState;
-            m_current.syncError = stored->syncError;
-            m_current.updatedAt = stored->updatedAt;
-            m_current.cloudRevision = stored->cloudRevision;
-        }
+        // Only onto the same report with the same content: an edit made during the push stays unsynced.
+        if (stored)
+            ReportSyncCoordinator::applyOutcome(m_current, *stored);
     } else if (!guard) {
         co_return;
     }
