@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+#include <iostream>
+
 using namespace zendrel;
 using namespace zendrel::test;
 using namespace std::chrono_literals;
@@ -78,45 +81,65 @@ TEST_F(FaultSoak, EveryReportArrivesOnceWithItsLastContentAndItsFilesThroughRand
             ++syncedWithoutFiles;
     };
 
-    // Sending: every report once, and a quarter of them edited and sent again.
-    for (const DailyReport &r : std::as_const(reports))
-        push(r);
-    QList<DailyReport> stored = await(store.loadReports());
-    QHash<QString, QString> lastContent;
-    for (DailyReport r : stored) {
-        const int i = r.other.section(QLatin1Char(' '), -1).toInt();
-        lastContent.insert(r.id, r.other);
-        if (i % 4 != 0)
-            continue;
-        r.other = QStringLiteral("segundo envío %1").arg(i);
-        r.syncState = SyncState::pending;
-        await(store.saveReport(r));
-        lastContent.insert(r.id, r.other);
-        push(r);
-    }
-
-    // Synchronising until nothing is pending, with the faults still on.
+    // Synchronising until nothing is pending, with the faults still on; returns the rounds.
     const auto pending = [&] {
         int n = 0;
         for (const DailyReport &r : await(store.loadReports()))
             n += r.syncState != SyncState::synced ? 1 : 0;
         return n;
     };
-    int rounds = 0;
-    while (pending() > 0 && rounds < 40) {
-        ++rounds;
+    const auto synchronizeOnce = [&] {
         try {
             await(coordinator.synchronize(crew.profile), 300s);
+            return true;
         } catch (const std::exception &e) {
             // A failed round (the pull under a fault) is what the next round is for.
-            std::cerr << "round " << rounds << ": " << e.what() << "\n";
+            std::cerr << "synchronisation failed: " << e.what() << "\n";
+            return false;
         }
+    };
+    int rounds = 0;
+    const auto synchronizeUntilDone = [&] {
+        for (int round = 0; round < 40 && (pending() > 0 || round == 0); ++round) {
+            ++rounds;
+            synchronizeOnce();
+        }
+    };
+
+    // Sending: every report once.
+    for (const DailyReport &r : std::as_const(reports))
+        push(r);
+    synchronizeUntilDone();
+
+    // The office returns a quarter of them; the crew corrects and sends them again.
+    QStringList returned;
+    for (int i = 0; i < reportCount; i += 4)
+        returned.append(QLatin1Char('\'') + reports[i].id + QLatin1Char('\''));
+    admin->sql(QStringLiteral("update public.daily_reports set correction_status = 'requested', "
+                              "correction_reason = 'Faltan metros' where id in (%1)").arg(returned.join(u',')));
+    while (!synchronizeOnce())
+        ++rounds;
+    QHash<QString, QString> lastContent;
+    for (DailyReport r : await(store.loadReports())) {
+        lastContent.insert(r.id, r.other);
+        if (r.correctionStatus != QLatin1String("requested"))
+            continue;
+        r.other.replace(QStringLiteral("primer"), QStringLiteral("segundo"));
+        r.correctionStatus = QStringLiteral("corrected");
+        r.syncState = SyncState::pending;
+        await(store.saveReport(r));
+        lastContent.insert(r.id, r.other);
+        push(r);
     }
+    EXPECT_EQ(std::count_if(lastContent.cbegin(), lastContent.cend(), [](const QString &c) { return c.startsWith(u"segundo"); }),
+              reportCount / 4);
+    synchronizeUntilDone();
+
     int injected = 0;
     for (const Json &rule : admin->faults())
         injected += rule.value("hits", 0);
     admin->clearFaults();
-    std::cout << "fault soak: " << injected << " faults injected, " << rounds << " synchronisations until nothing was pending\n";
+    std::cout << "fault soak: " << injected << " faults injected, " << rounds << " synchronisations in all\n";
     ASSERT_EQ(pending(), 0) << "after " << rounds << " rounds";
     EXPECT_EQ(syncedWithoutFiles, 0) << "a push said synced while files of its report were missing";
 
@@ -133,7 +156,7 @@ TEST_F(FaultSoak, EveryReportArrivesOnceWithItsLastContentAndItsFilesThroughRand
     EXPECT_EQ(cloudIds.size(), reportCount);
 
     // The local store holds every report once, all synced, and every file of each is in the bucket.
-    stored = await(store.loadReports());
+    const QList<DailyReport> stored = await(store.loadReports());
     ASSERT_EQ(stored.size(), reportCount);
     const QSet<QString> objects = storedObjects(*admin, crew.user.id);
     const Json media = await(admin->service().from(QStringLiteral("media_files")).select(QStringLiteral("report_id,object_path"))
