@@ -63,15 +63,20 @@ QString inTemporaryFolder(const QString &name)
     return AppFolders::ensure(AppFolders::temporary()) + QLatin1Char('/') + name;
 }
 
-// Null and no dialog when the owner is given but gone.
-std::optional<QWidget *> ownerWindow(const DialogOwner &owner)
+// Writes the table on a worker thread, then gives the window the dialog opens over: null for
+// none given, nothing when the owner is given but gone (and then no dialog opens).
+QCoro::Task<std::optional<QWidget *>> written(QString (*write)(const QString &, const ExportTable &), QString path,
+                                              ExportTable rows, DialogOwner owner)
 {
+    const QString error = co_await QtConcurrent::run(write, path, rows);
+    if (!error.isEmpty())
+        throw StorageError(error);
     if (!owner)
-        return nullptr;
+        co_return std::optional<QWidget *>(nullptr);
     QWidget *window = owner();
     if (!window)
-        return std::nullopt;
-    return window;
+        co_return std::nullopt;
+    co_return window;
 }
 
 } // namespace
@@ -174,10 +179,7 @@ QCoro::Task<> ReportExportService::printPdf(QList<DailyReport> reports, std::opt
 {
     const std::shared_ptr<Shell> shell = m_shell;
     const QString path = pdfPath();
-    const QString error = co_await QtConcurrent::run(writePdf, path, _rows(reports, dailySource));
-    if (!error.isEmpty())
-        throw StorageError(error);
-    const std::optional<QWidget *> parent = ownerWindow(owner);
+    const std::optional<QWidget *> parent = co_await written(writePdf, path, _rows(reports, dailySource), std::move(owner));
     if (parent)
         co_await shell->printPdf(*parent, path, kJobName);
 }
@@ -187,10 +189,7 @@ QCoro::Task<> ReportExportService::shareExcel(QList<DailyReport> reports, std::o
 {
     const std::shared_ptr<Shell> shell = m_shell;
     const QString path = excelPath();
-    const QString error = co_await QtConcurrent::run(writeWorkbook, path, _rows(reports, dailySource));
-    if (!error.isEmpty())
-        throw StorageError(error);
-    const std::optional<QWidget *> parent = ownerWindow(owner);
+    const std::optional<QWidget *> parent = co_await written(writeWorkbook, path, _rows(reports, dailySource), std::move(owner));
     if (parent)
         co_await shell->shareFile(*parent, path, kExcelName);
 }
