@@ -24,6 +24,7 @@ std::unique_ptr<AppServices> buildAppServices(std::shared_ptr<Shell> shell, std:
 {
     auto services = std::make_unique<AppServices>();
     services->shell = std::move(shell);
+    services->exports = std::make_shared<ReportExportService>(services->shell);
     if (backend) {
         SupabaseClientOptions options;
         options.url = backend->url;

@@ -56,6 +56,20 @@ double roundHalfAway(double value, int decimals)
     return fixedHalfAway(value, decimals).toDouble();
 }
 
+QString plainDecimal(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 static bool isWhole(double value) { return std::isfinite(value) && value == std::round(value); }
 
 QString fmt(double value)

@@ -12,6 +12,10 @@ QString fmt(double value);
 // 12 -> "12", 12.5 -> "12.50", 1/3 -> "0.33".
 QString officialNumber(double value);
 
+// A decimal as plain text: the shortest digits that read back as the same double, always with a
+// decimal point and never with an exponent. 12 -> "12.0", 0.1 + 0.2 -> "0.30000000000000004".
+QString plainDecimal(double value);
+
 // Decimal input as typed: "," or "." as separator; text that is not a number counts as 0.
 double parseDecimal(const QString &text);
 

@@ -282,6 +282,12 @@ void draw(QPainter &painter, IconName name, const QColor &color)
         s.box(3, 9, 18, 8);
         s.closed({{7, 14}, {17, 14}, {17, 21}, {7, 21}});
         break;
+    case IconName::Table:
+        s.box(3, 4, 18, 16);
+        s.line(3, 9.5, 21, 9.5);
+        s.line(3, 14.5, 21, 14.5);
+        s.line(9, 4, 9, 20);
+        break;
     case IconName::Share:
         s.circle(18, 5, 2.5);
         s.circle(6, 12, 2.5);

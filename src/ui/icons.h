@@ -43,6 +43,7 @@ enum class IconName {
     EyeOff,
     Badge,
     Print,
+    Table,
     Share,
     Copy,
     ZoomIn,

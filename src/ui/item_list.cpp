@@ -89,23 +89,28 @@ public:
         }
 
         const QString title = index.data(ItemRole::Title).toString();
-        const QString subtitle = index.data(ItemRole::Subtitle).toString();
+        // Up to two lines under the title, split at a line break.
+        const QStringList subtitle = index.data(ItemRole::Subtitle).toString().split(QLatin1Char('\n')).mid(0, 2);
         const int titleHeight = m_titleMetrics.height();
-        const int subtitleHeight = subtitle.isEmpty() ? 0 : m_subtitleMetrics.height() + 2;
+        const int lineHeight = m_subtitleMetrics.height();
+        const int subtitleHeight = subtitle.first().isEmpty() && subtitle.size() == 1 ? 0 : (lineHeight + 2) * int(subtitle.size());
         const int top = r.center().y() + 1 - (titleHeight + subtitleHeight) / 2;
         p->setFont(m_titleFont);
         p->setPen(t.onSurface);
         p->drawText(QRect(l.text.left(), top, l.text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                     m_titleMetrics.elidedText(title, Qt::ElideRight, l.text.width()));
-        if (!subtitle.isEmpty()) {
+        if (subtitleHeight > 0) {
             p->setFont(m_subtitleFont);
             p->setPen(t.onSurfaceVariant);
-            p->drawText(QRect(l.text.left(), top + titleHeight + 2, l.text.width(), m_subtitleMetrics.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter, m_subtitleMetrics.elidedText(subtitle, Qt::ElideRight, l.text.width()));
+            for (qsizetype i = 0; i < subtitle.size(); ++i) {
+                p->drawText(QRect(l.text.left(), top + titleHeight + 2 + int(i) * (lineHeight + 2), l.text.width(), lineHeight),
+                            Qt::AlignLeft | Qt::AlignVCenter,
+                            m_subtitleMetrics.elidedText(subtitle[i], Qt::ElideRight, l.text.width()));
+            }
         }
         if (!trailing.isEmpty()) {
             p->setFont(m_trailingFont);
-            p->setPen(t.onSurfaceVariant);
+            p->setPen(m_list->hasStrongTrailing() ? t.onSurface : t.onSurfaceVariant);
             p->drawText(l.trailing, Qt::AlignRight | Qt::AlignVCenter,
                         m_trailingMetrics.elidedText(trailing, Qt::ElideRight, l.trailing.width()));
         }
@@ -141,14 +146,15 @@ private:
     // Fonts and their metrics, worked out once per base font rather than for every row painted.
     void fonts(const QFont &base) const
     {
-        if (m_base == base && m_ready)
+        if (m_base == base && m_ready && m_strong == m_list->hasStrongTrailing())
             return;
+        m_strong = m_list->hasStrongTrailing();
         m_base = base;
         m_ready = true;
         m_titleFont = AppTheme::font(TextRole::Subtitle, base);
         m_subtitleFont = AppTheme::font(TextRole::Body, base);
         m_markFont = AppTheme::font(TextRole::Label, base);
-        m_trailingFont = AppTheme::font(TextRole::Label, base);
+        m_trailingFont = AppTheme::font(m_list->hasStrongTrailing() ? TextRole::Strong : TextRole::Label, base);
         m_titleMetrics = QFontMetrics(m_titleFont);
         m_subtitleMetrics = QFontMetrics(m_subtitleFont);
         m_trailingMetrics = QFontMetrics(m_trailingFont);
@@ -156,6 +162,7 @@ private:
 
     ItemList *m_list;
     mutable bool m_ready = false;
+    mutable bool m_strong = false;
     mutable QFont m_base;
     mutable QFont m_titleFont, m_subtitleFont, m_markFont, m_trailingFont;
     mutable QFontMetrics m_titleMetrics{QFont()}, m_subtitleMetrics{QFont()}, m_trailingMetrics{QFont()};
@@ -184,6 +191,14 @@ void ItemList::addRowAction(IconName icon, const QString &toolTip, const QString
     m_actions.append(RowAction{icon, toolTip, name});
     viewport()->update();
 }
+
+void ItemList::setStrongTrailing(bool strong)
+{
+    m_strongTrailing = strong;
+    viewport()->update();
+}
+
+int ItemList::heightForRows(int rows) const { return rows * rowHeight + 2 * frameWidth(); }
 
 QList<RowAction> ItemList::actionsOf(const QModelIndex &index) const
 {

@@ -15,7 +15,7 @@ namespace zendrel {
 namespace ItemRole {
 enum : int {
     Title = Qt::DisplayRole,
-    Subtitle = Qt::UserRole + 1,
+    Subtitle = Qt::UserRole + 1, // one line, or two split at a line break
     MarkText,   // a short text in the leading round mark
     MarkColor,  // the mark's fill; a row without one has no mark
     Trailing,   // a short word at the end ("VERDE", an amount)
@@ -38,6 +38,11 @@ public:
     explicit ItemList(QWidget *parent = nullptr);
 
     void addRowAction(IconName icon, const QString &toolTip, const QString &name);
+    // The trailing word as a figure: bold, in the text colour (a row's total).
+    void setStrongTrailing(bool strong);
+    bool hasStrongTrailing() const { return m_strongTrailing; }
+    // The height that shows `rows` rows without scrolling, for a list inside a scrolling page.
+    int heightForRows(int rows) const;
     const QList<RowAction> &rowActions() const { return m_actions; }
     // The actions a row offers, in the list's order.
     QList<RowAction> actionsOf(const QModelIndex &index) const;
@@ -62,6 +67,7 @@ private:
 
     QList<RowAction> m_actions;
     std::pair<QPersistentModelIndex, QString> m_pressedAction;
+    bool m_strongTrailing = false;
 };
 
 // A plain list of rows for the simple lists (and the gallery and benchmarks).

@@ -4,12 +4,14 @@
 #include "core/config/supabase_config.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/full_report_page.h"
+#include "features/reports/presentation/productivity_page.h"
 #include "support/scripted_shell.h"
 #include "support/test_env.h"
 #include "ui/app_bar.h"
 #include "ui/navigator.h"
 #include "ui/window_size.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -72,6 +74,28 @@ TEST(ZendrelApp, AConfiguredBuildWithoutABackendClientSaysTheConfigurationIsMiss
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Falta la configuración de Supabase en esta compilación."))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(app.navigator()->rootPage()->findChildren<QPushButton *>().isEmpty()) << "no action";
+}
+
+TEST(ZendrelApp, TheEditorOpensTheProductivityScreenWithTheStoredReports)
+{
+    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>(), std::nullopt);
+    ASSERT_NE(services->exports, nullptr);
+    DailyReport sent(QStringLiteral("0f0e0d0c-0000-4000-8000-000000000001"), QStringLiteral("Fibra"),
+                     QStringLiteral("DP-3"), DateTime::nowLocal());
+    sent.status = QStringLiteral("sent");
+    test::await(services->store.saveReport(sent));
+    ZendrelApp app(*services);
+    app.show();
+    auto *editor = qobject_cast<FullReportPage *>(app.navigator()->currentPage());
+    if (!editor)
+        GTEST_SKIP() << "a configured build opens the access gate first";
+    ASSERT_TRUE(test::waitUntil([&] { return !editor->loading(); }));
+    editor->appBar()->action(QStringLiteral("productivity"))->trigger();
+    ProductivityPage *page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (page = qobject_cast<ProductivityPage *>(app.navigator()->currentPage())); }));
+    EXPECT_EQ(page->title(), QStringLiteral("Mi productividad"));
+    ASSERT_EQ(page->reports().size(), 1);
+    EXPECT_EQ(page->reports().first().id, sent.id);
 }
 
 } // namespace

@@ -38,3 +38,15 @@ TEST(Rounding, HundredthsHalfAwayFromZero)
     EXPECT_DOUBLE_EQ(zendrel::roundHalfAway(-0.025, 2), -0.03);
     EXPECT_DOUBLE_EQ(zendrel::roundHalfAway(99.999, 2), 100.0);
 }
+
+TEST(PlainDecimal, ShortestRoundTripTextWithAPoint)
+{
+    const std::pair<double, const char *> cases[] = {
+        {12, "12.0"}, {0, "0.0"}, {-0.0, "-0.0"}, {0.1 + 0.2, "0.30000000000000004"}, {12.5, "12.5"},
+        {1e-7, "0.0000001"}, {1e21, "1000000000000000000000.0"}, {-3.25, "-3.25"}, {1.0 / 3.0, "0.3333333333333333"},
+    };
+    for (const auto &[value, text] : cases) {
+        EXPECT_EQ(zendrel::plainDecimal(value), QString::fromUtf8(text)) << text;
+        EXPECT_EQ(zendrel::plainDecimal(value).toDouble(), value) << "reads back as the same number: " << text;
+    }
+}

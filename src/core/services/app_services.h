@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/data/local_report_store.h"
+#include "features/reports/data/report_export_service.h"
 #include "platform/shell/shell.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ struct AppServices {
     std::shared_ptr<Shell> shell;
     // Background failures, in every build: the file always, the backend when signed in.
     std::shared_ptr<TechnicalLogService> technicalLog;
+    // PDF and Excel exports of reports, through the shell.
+    std::shared_ptr<ReportExportService> exports;
 
     // The application's one backend client, with its one network manager.
     std::shared_ptr<SupabaseClient> backend;

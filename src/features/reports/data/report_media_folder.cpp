@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/uuid.h"
 #include "platform/folders.h"
+#include "platform/images/photo_copy.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -27,10 +28,9 @@ CopyOutcome copyAll(const QString &folder, const QStringList &picked)
     }
     for (const QString &source : picked) {
         const QString target = QDir(folder).filePath(newUuid() + ReportMediaFolder::extensionOf(source));
-        QFile file(source);
-        if (!file.copy(target)) {
-            outcome.error = QStringLiteral("No se pudo copiar %1: %2")
-                                .arg(ReportMediaFolder::fileNameOf(source), file.errorString());
+        const PhotoCopyResult copied = copyPhoto(source, target, ReportMediaFolder::photoLimits());
+        if (!copied.error.isEmpty()) {
+            outcome.error = QStringLiteral("No se pudo copiar %1: %2").arg(ReportMediaFolder::fileNameOf(source), copied.error);
             for (const QString &made : std::as_const(outcome.copies))
                 QFile::remove(made);
             outcome.copies.clear();
@@ -42,6 +42,8 @@ CopyOutcome copyAll(const QString &folder, const QStringList &picked)
 }
 
 } // namespace
+
+PhotoLimits ReportMediaFolder::photoLimits() { return PhotoLimits{.quality = 75, .maxWidth = 2000}; }
 
 QString ReportMediaFolder::folderFor(const QString &reportId)
 {

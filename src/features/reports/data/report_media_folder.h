@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/images/photo_copy.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,14 @@ public:
     // The text after the last "/" or "\", as shown in the media list.
     static QString fileNameOf(const QString &path);
 
+    // How picked photos are kept: JPEG quality 75, at most 2000 pixels wide.
+    static PhotoLimits photoLimits();
+
     // Copies each picked file, in order, to "{folder}/{uuid}{extension}" and returns the
-    // copies' paths. Runs the copying off the UI thread (videos are large). When any copy
-    // fails, the copies already made are removed and the error is raised: all or nothing.
+    // copies' paths. Photos are turned upright and shrunk to photoLimits() (copyPhoto); videos
+    // and other files are copied as they are. Runs off the UI thread (videos are large, photos
+    // slow to encode). When any copy fails, the copies already made are removed and the error
+    // is raised: all or nothing.
     static QCoro::Task<QStringList> copyPicked(QString reportId, QStringList pickedPaths);
 };
 
