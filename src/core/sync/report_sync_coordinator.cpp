@@ -37,13 +37,50 @@ QCoro::Task<DailyReport> pushAndRecord(LocalReportStore store, std::shared_ptr<R
     co_return co_await store.recordPushOutcome(std::move(outcome));
 }
 
-QCoro::Task<QList<DailyReport>> runSynchronization(LocalReportStore store, std::shared_ptr<ReportSyncService> service,
-                                                   AccessProfile profile)
+} // namespace
+
+// One push of a report at a time. A sending while the opening's synchronisation pushes the same
+// report would otherwise race it: the second insert meets the first one's row and the report
+// ends "failed" with a conflict although the cloud holds exactly its content.
+struct ReportSyncCoordinator::PushLanes {
+    QHash<QString, std::shared_ptr<detail::RaceState<DailyReport>>> running;
+};
+
+namespace {
+
+using Lanes = std::shared_ptr<ReportSyncCoordinator::PushLanes>;
+
+// Waits for a push of the same report that is under way, then pushes from the revision it left.
+QCoro::Task<DailyReport> pushInLane(Lanes lanes, LocalReportStore store, std::shared_ptr<ReportSyncService> service,
+                                    DailyReport report, AccessProfile profile)
+{
+    const QString id = report.id;
+    while (const auto ahead = lanes->running.value(id)) {
+        if (!ahead->finished)
+            co_await qCoro(&ahead->notifier, &TaskDoneNotifier::done);
+        if (lanes->running.value(id) == ahead)
+            lanes->running.remove(id);
+    }
+    auto mine = std::make_shared<detail::RaceState<DailyReport>>();
+    lanes->running.insert(id, mine);
+    detail::runInto(pushAndRecord(store, service, std::move(report), std::move(profile)), mine);
+    if (!mine->finished)
+        co_await qCoro(&mine->notifier, &TaskDoneNotifier::done);
+    if (lanes->running.value(id) == mine)
+        lanes->running.remove(id);
+    if (mine->error)
+        std::rethrow_exception(mine->error);
+    DailyReport stored = *mine->value;
+    co_return stored;
+}
+
+QCoro::Task<QList<DailyReport>> runSynchronization(Lanes lanes, LocalReportStore store,
+                                                   std::shared_ptr<ReportSyncService> service, AccessProfile profile)
 {
     const QList<DailyReport> local = co_await store.loadReports();
     for (const DailyReport &report : local) {
         if (ReportSyncCoordinator::isPending(report))
-            co_await pushAndRecord(store, service, report, profile);
+            co_await pushInLane(lanes, store, service, report, profile);
     }
     const QList<DailyReport> cloud = co_await service->pull();
     // Read again, merged and replaced in one store transaction: a draft saved meanwhile is
@@ -70,17 +107,17 @@ QCoro::Task<QList<DailyReport>> awaitRun(std::shared_ptr<detail::RaceState<QList
 
 ReportSyncCoordinator::ReportSyncCoordinator(LocalReportStore store, std::shared_ptr<ReportSyncService> service,
                                              QObject *parent)
-    : QObject(parent), m_store(store), m_service(std::move(service))
+    : QObject(parent), m_store(store), m_service(std::move(service)), m_lanes(std::make_shared<PushLanes>())
 {
 }
 
-ReportSyncCoordinator::ReportSyncCoordinator(QObject *parent) : QObject(parent) {}
+ReportSyncCoordinator::ReportSyncCoordinator(QObject *parent) : QObject(parent), m_lanes(std::make_shared<PushLanes>()) {}
 
 ReportSyncCoordinator::~ReportSyncCoordinator() = default;
 
 QCoro::Task<DailyReport> ReportSyncCoordinator::pushOne(DailyReport report, AccessProfile profile)
 {
-    return pushAndRecord(m_store, m_service, std::move(report), std::move(profile));
+    return pushInLane(m_lanes, m_store, m_service, std::move(report), std::move(profile));
 }
 
 QCoro::Task<QList<DailyReport>> ReportSyncCoordinator::synchronize(AccessProfile profile)
@@ -98,7 +135,7 @@ QCoro::Task<QList<DailyReport>> ReportSyncCoordinator::synchronize(AccessProfile
             emit synchronizationFinished(!started->error, started->error ? errorText(started->error) : QString());
         });
         emit synchronizationStarted();
-        detail::runInto(runSynchronization(m_store, m_service, std::move(profile)), run);
+        detail::runInto(runSynchronization(m_lanes, m_store, m_service, std::move(profile)), run);
     }
     return awaitRun(std::move(run));
 }

@@ -46,6 +46,8 @@ public:
 
     bool isSynchronizing() const { return m_run != nullptr; }
 
+    struct PushLanes;
+
     // Sent and not synced.
     static bool isPending(const DailyReport &report);
     // The store's content after a synchronisation: `cloud` keyed by id, then each `local` report
@@ -71,6 +73,7 @@ private:
     LocalReportStore m_store;
     std::shared_ptr<ReportSyncService> m_service;
     std::shared_ptr<Run> m_run;
+    std::shared_ptr<PushLanes> m_lanes;
 };
 
 } // namespace zendrel

@@ -144,6 +144,29 @@ TEST_F(ReportSyncCoordinatorTest, ASecondCallerJoinsTheRunningSynchronisation)
     EXPECT_EQ(started, 3);
 }
 
+TEST_F(ReportSyncCoordinatorTest, ASendingDuringASynchronisationWaitsForThePushOfTheSameReport)
+{
+    // The editor sends while its opening's synchronisation pushes the very same report.
+    DailyReport withPhotos = report(4);
+    withPhotos.media = {file(QStringLiteral("a.jpg"), QByteArray(4096, 'a')), file(QStringLiteral("b.jpg"), QByteArray(4096, 'b'))};
+    const DailyReport sent = saved(withPhotos);
+    // The synchronisation's insert is held at the gateway, so the sending comes while it is under
+    // way; a second insert of the row would lose to the first and end the sending in a conflict.
+    admin->addFault({{"method", "POST"}, {"path", "/rest/v1/daily_reports"}, {"action", "stall"}, {"stall_ms", 1500}, {"count", 1}});
+    const Json laterInserts = admin->addFault({{"method", "POST"}, {"path", "/rest/v1/daily_reports"}, {"action", "stall"}, {"stall_ms", 0}});
+    Started<QList<DailyReport>> running = start(sync->synchronize(w->profile));
+    ASSERT_TRUE(waitUntil([&] { return admin->faults().size() == 1; }));
+    const DailyReport outcome = await(sync->pushOne(sent, w->profile));
+    EXPECT_EQ(admin->faultHits(laterInserts), 0) << "the sending waited for the push under way";
+    ASSERT_TRUE(waitUntil([&] { return running->finished; }));
+    EXPECT_FALSE(running->error);
+    EXPECT_EQ(outcome.syncState, SyncState::synced) << outcome.syncError.toStdString();
+    const std::optional<DailyReport> stored = storedReport(sent.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->syncState, SyncState::synced);
+    EXPECT_EQ(stored->cloudRevision, row(sent.id).value("revision", 0));
+}
+
 TEST_F(ReportSyncCoordinatorTest, APushOutcomeKeepsEditsMadeWhileItRan)
 {
     const Pusher o = office(); // may change a sent row again
