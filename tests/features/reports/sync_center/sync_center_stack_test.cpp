@@ -6,9 +6,11 @@
 #include "platform/supabase/supabase_client.h"
 #include "support/devstack.h"
 #include "support/screen_fixture.h"
+#include "ui/message_bar.h"
 #include "ui/popup_menu.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -191,6 +193,50 @@ TEST_F(SyncCenterStack, CloudVersionOfAReportTheCloudLostSavesNothing)
     EXPECT_EQ(stored(lost.id).toJson(), before.toJson());
     EXPECT_EQ(headLine(), "1 parte(s) pendientes");
     EXPECT_TRUE(row(lost.id).is_null());
+}
+
+TEST_F(SyncCenterStack, FailedCloudReadEndsTheActionWithAMessage)
+{
+    const DailyReport mine = conflicted();
+    open();
+    admin->addFault({{"method", "GET"}, {"path", "/rest/v1/daily_reports"}, {"action", "status"}, {"status", 500}, {"count", 1}});
+    resolve("Usar versión de la nube");
+
+    EXPECT_TRUE(MessageBar::currentText(page).startsWith("No se pudo leer la versión de la nube: "))
+        << MessageBar::currentText(page).toStdString();
+    const DailyReport now = stored(mine.id);
+    EXPECT_EQ(now.project, "Proyecto Local");
+    EXPECT_EQ(now.syncError, mine.syncError);
+    // The menu is there again for another try.
+    QToolButton *menu = page->findChild<QToolButton *>("resolveConflict");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isEnabled());
+}
+
+TEST_F(SyncCenterStack, RetryPushesAFailedReport)
+{
+    DailyReport failed = report(QStringLiteral("Proyecto Norte"));
+    failed.syncState = SyncState::failed;
+    failed.syncError = QStringLiteral("Sin conexión");
+    LocalReportStore store = services.store;
+    await(store.saveReport(failed));
+    open();
+    auto *retry = page->findChild<QPushButton *>("retryPush");
+    ASSERT_NE(retry, nullptr);
+    QSignalSpy loaded(page, &SyncCenterPage::reloaded);
+    click(retry);
+    // Shown as pending, with no error, while it goes.
+    EXPECT_TRUE(page->isBusy());
+    ASSERT_EQ(page->pending().size(), 1);
+    EXPECT_EQ(page->pending().first().syncState, SyncState::pending);
+    EXPECT_TRUE(page->pending().first().syncError.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }, 20s));
+    settle();
+
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_EQ(stored(failed.id).syncState, SyncState::synced);
+    EXPECT_EQ(row(failed.id)["revision"], 1);
+    EXPECT_EQ(headLine(), "Todo sincronizado");
 }
 
 } // namespace
