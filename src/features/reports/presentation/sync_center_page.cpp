@@ -31,6 +31,18 @@ constexpr int kBodyWidth = 760;
 const QString kUseCloud = QStringLiteral("Usar versión de la nube");
 const QString kKeepLocal = QStringLiteral("Conservar versión local");
 
+// The cloud's copy of a report; a failed read says so, to tell it apart from a failure of the store.
+QCoro::Task<std::optional<DailyReport>> cloudVersion(std::shared_ptr<ReportSyncService> cloud, QString id)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await cloud->pullOne(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw AppError(QStringLiteral("No se pudo leer la versión de la nube: ") + errorText(failure));
+}
+
 } // namespace
 
 SyncCenterPage::SyncCenterPage(AppServices &services, AccessProfile profile, QWidget *parent)
@@ -263,15 +275,8 @@ QCoro::Task<> SyncCenterPage::_useCloud(QString id)
     setBusy(true);
     LocalReportStore store = m_services.store;
     std::exception_ptr failure;
-    QString failed;
     try {
-        std::optional<DailyReport> version;
-        try {
-            version = co_await cloud->pullOne(id);
-        } catch (...) {
-            failed = QStringLiteral("No se pudo leer la versión de la nube: ");
-            throw;
-        }
+        std::optional<DailyReport> version = co_await cloudVersion(cloud, id);
         // A report the cloud no longer has keeps its local copy untouched.
         if (version)
             co_await store.saveReport(*version);
@@ -281,7 +286,7 @@ QCoro::Task<> SyncCenterPage::_useCloud(QString id)
     if (!guard)
         co_return;
     if (failure)
-        MessageBar::showMessage(this, failed + errorText(failure));
+        MessageBar::showMessage(this, errorText(failure));
     co_await reload();
 }
 
@@ -295,15 +300,8 @@ QCoro::Task<> SyncCenterPage::_keepLocal(QString id)
     PageGuard guard = this->guard();
     setBusy(true);
     std::exception_ptr failure;
-    QString failed;
     try {
-        std::optional<DailyReport> version;
-        try {
-            version = co_await cloud->pullOne(id);
-        } catch (...) {
-            failed = QStringLiteral("No se pudo leer la versión de la nube: ");
-            throw;
-        }
+        std::optional<DailyReport> version = co_await cloudVersion(cloud, id);
         // Pushed at the cloud's revision, the local content becomes its next one.
         if (version)
             report->cloudRevision = version->cloudRevision;
@@ -314,7 +312,7 @@ QCoro::Task<> SyncCenterPage::_keepLocal(QString id)
     if (!guard)
         co_return;
     if (failure)
-        MessageBar::showMessage(this, failed + errorText(failure));
+        MessageBar::showMessage(this, errorText(failure));
     co_await reload();
 }
 
