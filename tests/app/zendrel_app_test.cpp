@@ -1,3 +1,4 @@
+#include "app/app_screens.h"
 #include "app/app_services_factory.h"
 #include "app/auth_gate.h"
 #include "app/zendrel_app.h"
@@ -5,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/full_report_page.h"
 #include "features/reports/presentation/productivity_page.h"
+#include "features/reports/presentation/sync_center_page.h"
 #include "support/scripted_shell.h"
 #include "support/test_env.h"
 #include "ui/app_bar.h"
@@ -96,6 +98,20 @@ TEST(ZendrelApp, TheEditorOpensTheProductivityScreenWithTheStoredReports)
     EXPECT_EQ(page->title(), QStringLiteral("Mi productividad"));
     ASSERT_EQ(page->reports().size(), 1);
     EXPECT_EQ(page->reports().first().id, sent.id);
+}
+
+TEST(ZendrelApp, TheSynchronisationCentreIsBuiltForTheSignedInUserOnly)
+{
+    const auto services = buildAppServices(std::make_shared<test::ScriptedShell>(), std::nullopt);
+    AppScreens screens(*services);
+    EXPECT_EQ(screens.create(Screen::SyncCenter, {}), nullptr);
+    std::unique_ptr<Page> page(screens.create(
+        Screen::SyncCenter, {AccessProfile(QStringLiteral("u1"), QStringLiteral("ana"), AppRole::office, std::nullopt,
+                                           std::nullopt),
+                             {}}));
+    auto *centre = qobject_cast<SyncCenterPage *>(page.get());
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->title(), QStringLiteral("Centro de sincronización"));
 }
 
 } // namespace
