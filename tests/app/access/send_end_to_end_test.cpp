@@ -62,6 +62,8 @@ TEST_F(SendEndToEnd, AWorkerSendsWithPhotosAndAnOfflineSendingIsPushedByTheNextO
     const TestUser user = admin->makeUser(QStringLiteral("worker"), admin->makeCrew(code));
     const DailyReport first = draftWithPhotos(code, 1);
     startGate();
+    // Other tests publish newer builds on the shared stack; the version check is not this test's subject.
+    services.updates = nullptr;
     signInThroughTheScreen(user);
     ASSERT_TRUE(reaches(View::Inside));
     auto *editor = shown<FullReportPage>();
