@@ -266,11 +266,11 @@ QCoro::Task<> ReportDetailPage::_cloudMedia(Card *card)
     QList<CloudFile> files;
     bool failed = false;
     try {
-        const nlohmann::ordered_json rows = co_await client->from(QStringLiteral("media_files"))
-                                                .select(QStringLiteral("object_path,original_name,mime_type"))
-                                                .eq(QStringLiteral("report_id"), m_report.id)
-                                                .order(QStringLiteral("created_at"), true, true)
-                                                .execute();
+        PostgrestQuery query = client->from(QStringLiteral("media_files"));
+        query.select(QStringLiteral("object_path,original_name,mime_type"))
+            .eq(QStringLiteral("report_id"), m_report.id)
+            .order(QStringLiteral("created_at"), true, true);
+        const nlohmann::ordered_json rows = co_await query.execute();
         const auto text = [](const nlohmann::ordered_json &row, const char *key) {
             return row.contains(key) && row[key].is_string() ? QString::fromStdString(row[key].get<std::string>())
                                                              : QString();
@@ -281,7 +281,8 @@ QCoro::Task<> ReportDetailPage::_cloudMedia(Card *card)
             const QString original = text(row, "original_name");
             file.name = original.isEmpty() ? QStringLiteral("Archivo") : original;
             file.image = isCloudImage(text(row, "mime_type"), original);
-            file.signedUrl = co_await client->storage(QStringLiteral("report-media")).createSignedUrl(text(row, "object_path"), 3600);
+            const StorageBucket bucket = client->storage(QStringLiteral("report-media"));
+            file.signedUrl = co_await bucket.createSignedUrl(text(row, "object_path"), 3600);
             files.append(file);
         }
     } catch (...) {
