@@ -113,7 +113,7 @@ ReportDetailPage::ReportDetailPage(AppServices &services, DailyReport report, Da
 
     if (m_actions.correct) {
         QPushButton *button = Buttons::create(QStringLiteral("Devolver al trabajador para corregir"), ButtonStyle::Filled,
-                                              IconName::Back);
+                                              IconName::Undo);
         button->setObjectName(QStringLiteral("correct"));
         connect(button, &QPushButton::clicked, this, [this] { QCoro::connect(runCorrect(), this, [] {}); });
         m_column->addWidget(button);

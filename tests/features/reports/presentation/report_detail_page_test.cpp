@@ -115,6 +115,25 @@ TEST_F(ReportDetailPageTest, ExistingImageInCapitalsIsAThumbnailAndAMissingOneAn
     EXPECT_TRUE(texts.contains(QStringLiteral("Archivo guardado en la nube")));
 }
 
+TEST_F(ReportDetailPageTest, CallersActionsReturnTheReportOrDeleteItAndClose)
+{
+    int corrections = 0;
+    ReportDetailPage::Actions actions;
+    actions.correct = [&]() -> QCoro::Task<> {
+        ++corrections;
+        co_return;
+    };
+    actions.remove = []() -> QCoro::Task<bool> { co_return true; };
+    auto *detail = new ReportDetailPage(services, report(), DailyProductivity::fromReports({report()}), actions);
+    navigator->push(detail);
+    QPointer<ReportDetailPage> shown(detail);
+    click(detail->findChild<QPushButton *>(QStringLiteral("correct")));
+    EXPECT_EQ(corrections, 1);
+    EXPECT_EQ(navigator->currentPage(), detail);
+    click(detail->findChild<QPushButton *>(QStringLiteral("delete")));
+    EXPECT_TRUE(waitUntil([&] { return navigator->currentPage() == root; }));
+}
+
 TEST(ReportDetailPageFiles, BackendImagesByTypeOrName)
 {
     EXPECT_TRUE(ReportDetailPage::isCloudImage(QStringLiteral("image/jpeg"), QStringLiteral("a.bin")));
