@@ -145,6 +145,12 @@ BottomSheet *BottomSheet::current() { return topOf<BottomSheet>(); }
 
 QString BottomSheet::title() const { return m_title->text(); }
 
+void BottomSheet::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+}
+
 bool BottomSheet::press(const QString &text)
 {
     for (auto *b : panel()->findChildren<QAbstractButton *>()) {

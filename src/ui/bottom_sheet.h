@@ -49,6 +49,8 @@ public:
     static BottomSheet *current();
 
     QString title() const;
+    // A heading that follows the content (a count that changes while the sheet is open).
+    void setTitle(const QString &title);
     QWidget *content() const { return m_content; }
     // Clicks the enabled button with this text inside the sheet, as a user would.
     bool press(const QString &text);

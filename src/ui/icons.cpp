@@ -401,6 +401,17 @@ void draw(QPainter &painter, IconName name, const QColor &color)
         s.line(12, 6.5, 12, 14);
         s.poly({{9, 11}, {12, 14}, {15, 11}});
         break;
+    case IconName::Undo: {
+        // An arrow turning back to the left.
+        QPainterPath p;
+        p.moveTo(5, 9);
+        p.lineTo(14, 9);
+        p.cubicTo(21, 9, 21, 19, 14, 19);
+        p.lineTo(9, 19);
+        s.path(p);
+        s.poly({{9, 5}, {5, 9}, {9, 13}});
+        break;
+    }
     }
 }
 

@@ -65,6 +65,7 @@ enum class IconName {
     Send,
     PersonLock,
     SystemUpdate,
+    Undo,
 };
 
 class Icons {

@@ -11,6 +11,7 @@
 #include "core/updates/app_update_service.h"
 #include "features/reports/data/report_media_folder.h"
 #include "features/reports/presentation/report_form.h"
+#include "features/reports/presentation/report_history.h"
 #include "features/reports/presentation/sync_banner.h"
 #include "features/reports/presentation/update_offer_dialog.h"
 #include "platform/shell/shell.h"
@@ -512,8 +513,7 @@ QCoro::Task<> FullReportPage::_history()
     co_await _reloadReports();
     if (!guard)
         co_return;
-    // The history sheet opens here.
-    MessageBar::showMessage(this, QStringLiteral("Esta pantalla aún no está disponible."));
+    co_await ReportHistory::open(*this, m_services);
 }
 
 QCoro::Task<> FullReportPage::_openScreen(Screen screen, bool withReports)
