@@ -87,7 +87,7 @@ TEST_F(ReportMediaFolderTest, VideosAndFilesThatAreNoJpegOrPngAreCopiedByteForBy
         video[i] = char(i * 7919 % 251);
     const std::pair<const char *, QByteArray> cases[] = {
         {"clip.MP4", video},
-        {"broken.jpg", QByteArray("\xFF\xD8\xFF not really a picture", 27)},
+        {"broken.jpg", QByteArray("\xFF\xD8\xFF" " not really a picture")},
         {"notes.bin", QByteArray("plain bytes")},
     };
     for (const auto &[name, bytes] : cases) {
