@@ -10,8 +10,7 @@
 #include "features/auth/presentation/login_page.h"
 #include "features/reports/presentation/full_report_page.h"
 #include "platform/supabase/supabase_client.h"
-#include "support/devstack.h"
-#include "support/screen_fixture.h"
+#include "support/stack_screen_fixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,26 +21,8 @@ namespace zendrel::test {
 
 using namespace std::chrono_literals;
 
-class AccessTest : public ScreenTest {
+class AccessTest : public StackScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
-        admin->clearFaults();
-    }
-
-    void TearDown() override
-    {
-        if (admin)
-            admin->clearFaults();
-        closeWindow();
-        ScreenTest::TearDown();
-    }
-
     // Shortened so that a failing case does not wait as long as a crew would.
     static AuthLimits testLimits()
     {
@@ -114,8 +95,6 @@ protected:
         return page->errorText();
     }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     AuthGate *gate = nullptr;
 };
 

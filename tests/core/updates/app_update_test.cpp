@@ -1,8 +1,7 @@
 #include "common/failures.h"
 #include "core/updates/supabase_app_update_service.h"
 #include "features/reports/presentation/update_offer_dialog.h"
-#include "support/devstack.h"
-#include "support/screen_fixture.h"
+#include "support/stack_screen_fixture.h"
 
 #include <QTest>
 
@@ -24,24 +23,15 @@ struct Published {
     bool mandatory = false;
 };
 
-class AppUpdateBackend : public ScreenTest {
+class AppUpdateBackend : public StackScreenTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
+        StackScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         worker = admin->makeUser(QStringLiteral("worker"));
         newBase();
-    }
-
-    void TearDown() override
-    {
-        if (admin)
-            admin->clearFaults();
-        ScreenTest::TearDown();
     }
 
     // Other runs leave versions behind: this case's builds start above every published one, so
@@ -91,8 +81,6 @@ protected:
     // Shows the offer over the root page; the returned task ends when the dialog closes.
     Started<void> show(UpdateOffer offer) { return start(showUpdateOffer(root, std::move(offer), shell)); }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     TestUser worker;
     qint64 base = 0;
 };

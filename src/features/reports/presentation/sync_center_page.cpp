@@ -259,8 +259,12 @@ QCoro::Task<> SyncCenterPage::_retry(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
+    if (guard)
+        co_await _finishAction(failure);
+}
+
+QCoro::Task<> SyncCenterPage::_finishAction(std::exception_ptr failure)
+{
     if (failure)
         MessageBar::showMessage(this, errorText(failure));
     co_await reload();
@@ -283,11 +287,8 @@ QCoro::Task<> SyncCenterPage::_useCloud(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    if (failure)
-        MessageBar::showMessage(this, errorText(failure));
-    co_await reload();
+    if (guard)
+        co_await _finishAction(failure);
 }
 
 QCoro::Task<> SyncCenterPage::_keepLocal(QString id)
@@ -309,11 +310,8 @@ QCoro::Task<> SyncCenterPage::_keepLocal(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    if (failure)
-        MessageBar::showMessage(this, errorText(failure));
-    co_await reload();
+    if (guard)
+        co_await _finishAction(failure);
 }
 
 } // namespace zendrel

@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include <exception>
+
 class QVBoxLayout;
 
 namespace zendrel {
@@ -35,6 +37,8 @@ public:
     QCoro::Task<> _retry(QString id);
     QCoro::Task<> _useCloud(QString id);
     QCoro::Task<> _keepLocal(QString id);
+    // What every action ends with: its failure as a message, then the list read again.
+    QCoro::Task<> _finishAction(std::exception_ptr failure);
 
     StatePanel *panel() const { return m_panel; }
     const QList<DailyReport> &pending() const { return m_pending; }

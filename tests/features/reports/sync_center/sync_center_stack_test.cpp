@@ -4,8 +4,7 @@
 #include "core/sync/report_sync_coordinator.h"
 #include "core/sync/report_sync_service.h"
 #include "platform/supabase/supabase_client.h"
-#include "support/devstack.h"
-#include "support/screen_fixture.h"
+#include "support/stack_screen_fixture.h"
 #include "ui/message_bar.h"
 #include "ui/popup_menu.h"
 
@@ -22,16 +21,13 @@ namespace {
 
 // The centre over the real services of an office user on the local stack, and a second office
 // device that changes the same reports.
-class SyncCenterStack : public ScreenTest {
+class SyncCenterStack : public StackScreenTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        stack = Stack::fromEnv();
-        if (!stack.valid())
-            GTEST_SKIP() << "DEVSTACK_ENV_FILE does not name a running local stack (run through the devstack fixture)";
-        admin = std::make_unique<StackAdmin>(stack);
-        admin->clearFaults();
+        StackScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         crewCode = QStringLiteral("GRUPO-07-") + tag();
         crewId = admin->makeCrew(crewCode);
         const TestUser user = admin->makeUser(QStringLiteral("office"));
@@ -42,14 +38,6 @@ protected:
         const TestUser other = admin->makeUser(QStringLiteral("office"));
         otherProfile = AccessProfile(other.id, other.email, AppRole::office, std::nullopt, std::nullopt);
         otherDevice = std::make_shared<ReportSyncService>(signedIn(other));
-    }
-
-    void TearDown() override
-    {
-        if (admin)
-            admin->clearFaults();
-        closeWindow();
-        ScreenTest::TearDown();
     }
 
     std::shared_ptr<SupabaseClient> signedIn(const TestUser &user) const
@@ -137,8 +125,6 @@ protected:
 
     QString headLine() const { return page->findChild<QLabel *>("headLine")->text(); }
 
-    Stack stack;
-    std::unique_ptr<StackAdmin> admin;
     QString crewCode;
     QString crewId;
     AccessProfile profile{{}, {}, AppRole::office, std::nullopt, std::nullopt};
