@@ -184,8 +184,11 @@ std::optional<double> JsonReader::optionalDecimal(std::string_view key) const
 std::optional<DateTime> JsonReader::lenientDateTime(std::string_view key) const
 {
     const Json *v = find(key);
-    if (!v || !v->is_string())
+    if (!v)
         return std::nullopt;
+    // Only text is forgiven; a number or an object here is a wrongly typed value like any other.
+    if (!v->is_string())
+        fail(key, QStringLiteral("una fecha en texto ISO 8601"));
     return parseDateTime(qtText(*v));
 }
 

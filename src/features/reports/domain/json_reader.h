@@ -51,7 +51,7 @@ public:
     std::int64_t truncatedInteger(std::string_view key, std::int64_t fallback) const;
     double decimal(std::string_view key, double fallback) const;
     std::optional<double> optionalDecimal(std::string_view key) const;
-    // Text that does not parse counts as absent.
+    // Text that does not parse counts as absent; a value that is not text fails.
     std::optional<DateTime> lenientDateTime(std::string_view key) const;
     QStringList textList(std::string_view key) const;
     // The array, or nullptr when absent or null; fails when the value is not an array.
