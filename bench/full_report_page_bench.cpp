@@ -1,5 +1,6 @@
-// The report editor over a store of 10,000 reports: the time from creating the page to an
-// editable form (opening the database, reading every report and the draft, building the form),
+// The report editor over a store of 10,000 reports (its opening also with 50,000): the time from
+// creating the page to an editable form (opening the database, reading every report and the
+// draft, building the form),
 // and the UI-thread cost of one keystroke (the edit, the draft write handed to the store's
 // worker, and the redraw of marks, totals and summary).
 
@@ -77,23 +78,23 @@ DailyReport dayOf(int i)
     return r;
 }
 
-void fillStore()
+void fillStore(int count = kReports)
 {
-    static bool filled = false;
-    if (filled)
+    static int filled = 0;
+    if (filled == count)
         return;
     QList<DailyReport> reports;
-    reports.reserve(kReports);
-    for (int i = 0; i < kReports; ++i)
+    reports.reserve(count);
+    for (int i = 0; i < count; ++i)
         reports.append(dayOf(i));
     LocalReportStore store;
     run(store.replaceReports(reports));
     // The draft the editor reopens: the last day, still being written.
-    DailyReport draft = dayOf(kReports);
+    DailyReport draft = dayOf(count);
     draft.status = QStringLiteral("draft");
     draft.syncState = SyncState::local;
     run(store.saveDraft(draft));
-    filled = true;
+    filled = count;
 }
 
 struct Window {
@@ -122,7 +123,8 @@ struct Window {
 // Cold: the process opens the database file as at a start of the application.
 void BM_StartToEditable(benchmark::State &state)
 {
-    fillStore();
+    const int count = static_cast<int>(state.range(0));
+    fillStore(count);
     for (auto _ : state) {
         state.PauseTiming();
         run(LocalReportStore::closeForTesting());
@@ -134,9 +136,9 @@ void BM_StartToEditable(benchmark::State &state)
         run(LocalReportStore::closeForTesting()); // let queued work finish outside the timing
         state.ResumeTiming();
     }
-    state.counters["reports"] = kReports;
+    state.counters["reports"] = count;
 }
-BENCHMARK(BM_StartToEditable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartToEditable)->Arg(kReports)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void press(QWidget *target, int key, const QString &text)
 {

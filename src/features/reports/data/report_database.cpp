@@ -212,6 +212,16 @@ std::optional<DailyReport> ReportDatabase::loadDraft()
     return readPayload(st.textView(0), st.textView(1));
 }
 
+std::optional<QString> ReportDatabase::currentDraftId()
+{
+    SqliteStatement st(m_db, "SELECT value FROM app_state WHERE key = ?1 AND value IS NOT NULL");
+    st.bind(1, std::string_view(kCurrentDraftId));
+    if (!st.step())
+        return std::nullopt;
+    const std::string_view id = st.textView(0);
+    return QString::fromUtf8(id.data(), qsizetype(id.size()));
+}
+
 std::optional<DailyReport> ReportDatabase::loadReport(const QString &id)
 {
     SqliteStatement st(m_db, "SELECT id, payload FROM reports WHERE id = ?1");
