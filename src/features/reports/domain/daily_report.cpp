@@ -421,7 +421,7 @@ double DailyReport::personHours() const
     return sum;
 }
 
-QString DailyReport::reference() const { return referenceFor(id, workDate.date()); }
+QString DailyReport::reference() const { return referenceFor(id, workDate.localDay()); }
 
 QString DailyReport::referenceFor(const QString &id, QDate day)
 {
