@@ -256,4 +256,21 @@ void Clock::set(std::function<DateTime()> source)
 
 void Clock::reset() { set({}); }
 
+QDate LocalDays::of(const DateTime &time)
+{
+    constexpr std::int64_t msPerDay = 86400000;
+    const std::int64_t ms = time.millisecondsSinceEpoch();
+    const std::int64_t utcDay = floorDiv(ms, msPerDay);
+    auto it = m_offsetOfUtcDay.constFind(utcDay);
+    if (it == m_offsetOfUtcDay.cend()) {
+        const int first = toQt((utcDay * msPerDay) * 1000, false).offsetFromUtc();
+        const int last = toQt((utcDay * msPerDay + msPerDay - 1) * 1000, false).offsetFromUtc();
+        it = m_offsetOfUtcDay.insert(utcDay, first == last ? first : kChanging);
+    }
+    if (*it == kChanging)
+        return time.localDay();
+    constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+    return QDate::fromJulianDay(epochJulianDay + floorDiv(ms + std::int64_t(*it) * 1000, msPerDay));
+}
+
 } // namespace zendrel

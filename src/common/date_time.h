@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTime>
 
@@ -69,6 +70,19 @@ private:
     DateTime(std::int64_t micros, bool utc) : m_micros(micros), m_utc(utc) {}
     std::int64_t m_micros = 0;
     bool m_utc = false;
+};
+
+// localDay() of many instants. The zone's offset is looked up once per UTC day met, so a whole
+// store costs a few dozen zone conversions instead of one per report.
+class LocalDays {
+public:
+    QDate of(const DateTime &time);
+
+private:
+    // Offset in seconds over the whole UTC day, or kChanging when the zone's offset changes
+    // within it (such instants are converted one by one).
+    static constexpr int kChanging = 1 << 30;
+    QHash<std::int64_t, int> m_offsetOfUtcDay;
 };
 
 } // namespace zendrel

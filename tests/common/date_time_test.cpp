@@ -1,10 +1,13 @@
 #include "common/clock.h"
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "support/local_zone.h"
 
 #include <gtest/gtest.h>
 
 using zendrel::DateTime;
+using zendrel::LocalDays;
+namespace test = zendrel::test;
 
 TEST(DateTimeWrite, LocalAndUtcWithMillisecondsAndMicroseconds)
 {
@@ -90,4 +93,34 @@ TEST(Clock, ScopedClockFixesNow)
         EXPECT_FALSE(zendrel::Clock::nowLocal().isUtc());
     }
     EXPECT_NE(zendrel::Clock::nowUtc(), fixed);
+}
+
+TEST(DateTimeZones, LocalDaysAgreesWithLocalDayAcrossTimeChanges)
+{
+    // Madrid changes its offset in the small hours; Lord Howe by half an hour; Apia skipped a
+    // whole day. Instants every 20 minutes around each change, in an order that revisits days.
+    struct Case {
+        const char *zone;
+        std::int64_t around; // seconds since the epoch
+    };
+    const Case cases[] = {
+        {"Europe/Madrid", 1711846800},      // 2024-03-31 01:00 UTC
+        {"Europe/Madrid", 1729990800},      // 2024-10-27 01:00 UTC
+        {"America/New_York", 1710054000},   // 2024-03-10 07:00 UTC
+        {"Australia/Lord_Howe", 1712419200}, // 2024-04-06 16:00 UTC
+        {"Pacific/Apia", 1325239200},       // 2011-12-30 10:00 UTC
+        {"UTC", 1711846800},
+    };
+    for (const Case &c : cases) {
+        test::inLocalZone(c.zone, [&] {
+            LocalDays days;
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::int64_t step = 0; step < 3 * 72; ++step) {
+                    const std::int64_t offset = (pass == 0 ? step : 3 * 72 - step) - 3 * 36;
+                    const DateTime t = DateTime::fromMicrosecondsSinceEpoch((c.around + offset * 1200) * 1000000, step % 2 == 0);
+                    EXPECT_EQ(days.of(t), t.localDay()) << c.zone << " " << t.toIso8601().toStdString();
+                }
+            }
+        });
+    }
 }

@@ -47,59 +47,68 @@ bool matchesFigures(OfficeWorkType type, const DailyReport &r, const OfficeRepor
 
 } // namespace
 
-OfficeReportAnalysis::OfficeReportAnalysis(QList<DailyReport> reports)
-    : m_reports(std::move(reports)), m_days(DailyProductivity::index(m_reports))
+OfficeReportAnalysis::OfficeReportAnalysis(QList<DailyReport> reports) : m_reports(std::move(reports))
 {
-    QHash<const DailyProductivity *, int> dayNumber;
-    dayNumber.reserve(m_days.size());
-    m_dayList.reserve(static_cast<std::size_t>(m_days.size()));
-    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it) {
-        dayNumber.insert(&it.value(), static_cast<int>(m_dayList.size()));
-        m_dayList.push_back(&it.value());
-        m_dayLight.push_back(lightCode(it.value().light()));
-    }
+    DailyProductivity::Grouping grouping = DailyProductivity::groupWithPositions(m_reports);
+    m_dayList = std::move(grouping.days);
+    m_dayLight.reserve(static_cast<std::size_t>(m_dayList.size()));
+    for (const DailyProductivity &day : std::as_const(m_dayList))
+        m_dayLight.push_back(lightCode(day.light()));
 
     QHash<QString, int> crewNumber;
+    LocalDays localDays;
     m_entries.resize(static_cast<std::size_t>(m_reports.size()));
     for (qsizetype i = 0; i < m_reports.size(); ++i) {
-        const DailyReport &r = m_reports[i];
+        const DailyReport &r = m_reports.at(i); // at(): operator[] would detach a shared list, copying every report
         Entry &e = m_entries[static_cast<std::size_t>(i)];
         e.figures = OfficeReportFigures::of(r);
-        e.workDay = r.workDate.localDay();
-        if (r.isSent()) {
-            const auto it = m_days.constFind(DailyProductivity::keyFor(r.crewCode, e.workDay));
-            if (it != m_days.cend())
-                e.day = dayNumber.value(&it.value());
-        }
+        e.workDay = localDays.of(r.workDate);
+        e.day = grouping.dayOfReport[static_cast<std::size_t>(i)];
         auto crew = crewNumber.constFind(r.crewCode);
         if (crew == crewNumber.cend()) {
             crew = crewNumber.insert(r.crewCode, static_cast<int>(m_crewCodes.size()));
             m_crewCodes.append(r.crewCode);
         }
         e.crew = *crew;
-        e.search = r.project + kSeparator + r.dp + kSeparator + r.crewCode + kSeparator + DailyReport::referenceFor(r.id, e.workDay);
-        e.search = e.search.toLower();
     }
 }
 
 const DailyProductivity *OfficeReportAnalysis::dayFor(qsizetype position) const
 {
     const int day = m_entries[static_cast<std::size_t>(position)].day;
-    return day < 0 ? nullptr : m_dayList[static_cast<std::size_t>(day)];
+    return day < 0 ? nullptr : &m_dayList[day];
 }
 
 const DailyProductivity *OfficeReportAnalysis::dayFor(const DailyReport &report) const
 {
-    const auto it = m_days.constFind(DailyProductivity::keyFor(report.crewCode, report.workDate));
-    return it == m_days.cend() ? nullptr : &it.value();
+    if (!m_dayByKey) {
+        QHash<QString, int> byKey;
+        byKey.reserve(m_dayList.size());
+        for (qsizetype i = 0; i < m_dayList.size(); ++i)
+            byKey.insert(m_dayList[i].key(), static_cast<int>(i));
+        m_dayByKey = std::move(byKey);
+    }
+    const auto it = m_dayByKey->constFind(DailyProductivity::keyFor(report.crewCode, report.workDate));
+    return it == m_dayByKey->cend() ? nullptr : &m_dayList[*it];
 }
 
 bool OfficeReportAnalysis::matchesSearch(qsizetype position, const QString &needle) const
 {
     // A needle without the separator cannot match across two fields, so one search of the
     // joined text answers for all four.
-    if (!needle.contains(kSeparator))
-        return m_entries[static_cast<std::size_t>(position)].search.contains(needle);
+    if (!needle.contains(kSeparator)) {
+        if (m_search.empty()) {
+            m_search.reserve(m_entries.size());
+            for (qsizetype i = 0; i < m_reports.size(); ++i) {
+                const DailyReport &r = m_reports.at(i);
+                const QDate day = m_entries[static_cast<std::size_t>(i)].workDay;
+                m_search.push_back((r.project + kSeparator + r.dp + kSeparator + r.crewCode + kSeparator
+                                    + DailyReport::referenceFor(r.id, day))
+                                       .toLower());
+            }
+        }
+        return m_search[static_cast<std::size_t>(position)].contains(needle);
+    }
     const DailyReport &r = m_reports[position];
     return r.project.toLower().contains(needle) || r.dp.toLower().contains(needle)
         || r.crewCode.toLower().contains(needle) || r.reference().toLower().contains(needle);

@@ -88,15 +88,17 @@ private:
         QDate workDay;
         int day = -1; // in m_dayList
         int crew = 0; // in m_crewCodes, exact text
-        // Lower-case project, DP, crew code and report number, separated by U+0000.
-        QString search;
     };
 
     bool matchesSearch(qsizetype position, const QString &needle) const;
 
     QList<DailyReport> m_reports;
-    QHash<QString, DailyProductivity> m_days;
-    std::vector<const DailyProductivity *> m_dayList;
+    QList<DailyProductivity> m_dayList;
+    // Day keys to positions in m_dayList, and the search texts (lower-case project, DP, crew code
+    // and report number, separated by U+0000), each made at its first use: many dashboards are
+    // never searched.
+    mutable std::optional<QHash<QString, int>> m_dayByKey;
+    mutable std::vector<QString> m_search;
     std::vector<int> m_dayLight; // 0 green, 1 yellow, 2 red, 3 black, -1 other
     QStringList m_crewCodes;
     std::vector<Entry> m_entries;

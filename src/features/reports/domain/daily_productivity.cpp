@@ -4,6 +4,7 @@
 #include "features/reports/domain/productivity_rules.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace zendrel {
@@ -26,12 +27,15 @@ bool sentAfter(const DailyReport &a, const DailyReport &b)
     return b.id > a.id;
 }
 
+// The crew part of a day key: spelling variants of one code share their days.
+QString crewKey(const QString &crewCode) { return crewCode.trimmed().toUpper(); }
+
 } // namespace
 
 QString DailyProductivity::keyFor(const QString &crewCode, QDate date)
 {
     // Built by hand: this runs for every report of every load.
-    QString key = crewCode.trimmed().toUpper();
+    QString key = crewKey(crewCode);
     key.reserve(key.size() + 11);
     key += QLatin1Char('|');
     const int year = date.year();
@@ -56,20 +60,33 @@ DailyProductivity DailyProductivity::fromReports(const QList<DailyReport> &repor
 {
     if (reports.isEmpty())
         throw InvalidArgument(QStringLiteral("El resumen diario necesita al menos un parte enviado."));
-    return summarise(reports, reports.first().workDate.localDay());
+    QList<qsizetype> all(reports.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return summarise(reports, std::move(all), reports.first().workDate.localDay());
 }
 
-DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports, QDate date)
+QList<DailyReport> DailyProductivity::reports() const
+{
+    QList<DailyReport> out;
+    out.reserve(m_positions.size());
+    for (qsizetype i : m_positions)
+        out.append(m_source[i]);
+    return out;
+}
+
+DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &source, QList<qsizetype> positions, QDate date)
 {
     DailyProductivity day;
-    day.m_crewCode = reports.first().crewCode;
+    day.m_crewCode = source[positions.first()].crewCode;
     day.m_date = date;
-    day.m_reports = reports;
+    day.m_source = source;
+    day.m_positions = std::move(positions);
 
     // Thresholds come from the normal report sent last: the day is judged by the rules the crew
     // saw when it closed the day.
     const DailyReport *lastSent = nullptr;
-    for (const DailyReport &r : reports) {
+    for (qsizetype i : day.m_positions) {
+        const DailyReport &r = source[i];
         if (!r.isNormalDay())
             continue;
         ++day.m_normalReportCount;
@@ -78,7 +95,7 @@ DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports
             lastSent = &r;
     }
     if (!lastSent)
-        lastSent = &reports.first();
+        lastSent = &source[day.m_positions.first()];
     day.m_averageMeters = day.m_normalReportCount > 0 ? day.m_totalMeters / day.m_normalReportCount : 0;
 
     if (day.m_normalReportCount == 0) {
@@ -93,29 +110,59 @@ DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports
 
 QList<DailyProductivity> DailyProductivity::group(const QList<DailyReport> &reports)
 {
-    QHash<QString, qsizetype> groupOf;
-    std::vector<QList<DailyReport>> groups;
+    return groupWithPositions(reports).days;
+}
+
+DailyProductivity::Grouping DailyProductivity::groupWithPositions(const QList<DailyReport> &reports)
+{
+    // Days are told apart by numbers, not by their text keys: a number for each crew code as
+    // keyFor() spells it (found once per spelling met), and the Julian day.
+    QHash<QString, int> crewOfSpelling;
+    QHash<QString, int> crewOfKey;
+    QHash<std::pair<int, qint64>, int> groupOf;
+    std::vector<QList<qsizetype>> groups;
     std::vector<QDate> firstDates; // the calendar day of each group's first report
-    for (const DailyReport &r : reports) {
+    Grouping out;
+    out.dayOfReport.assign(static_cast<std::size_t>(reports.size()), -1);
+    LocalDays localDays;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const DailyReport &r = reports.at(i);
         if (!r.isSent())
             continue;
-        const QDate date = r.workDate.localDay();
-        const QString key = keyFor(r.crewCode, date);
-        auto it = groupOf.constFind(key);
+        auto crew = crewOfSpelling.constFind(r.crewCode);
+        if (crew == crewOfSpelling.cend()) {
+            const QString key = crewKey(r.crewCode);
+            const int number = crewOfKey.value(key, static_cast<int>(crewOfKey.size()));
+            crewOfKey.insert(key, number);
+            crew = crewOfSpelling.insert(r.crewCode, number);
+        }
+        const QDate date = localDays.of(r.workDate);
+        auto it = groupOf.constFind({*crew, date.toJulianDay()});
         if (it == groupOf.cend()) {
-            it = groupOf.insert(key, static_cast<qsizetype>(groups.size()));
+            it = groupOf.insert({*crew, date.toJulianDay()}, static_cast<int>(groups.size()));
             groups.emplace_back();
             firstDates.push_back(date);
         }
-        groups[static_cast<std::size_t>(*it)].append(r);
+        groups[static_cast<std::size_t>(*it)].append(i);
+        out.dayOfReport[static_cast<std::size_t>(i)] = *it;
     }
-    QList<DailyProductivity> days;
-    days.reserve(static_cast<qsizetype>(groups.size()));
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        days.append(summarise(groups[i], firstDates[i]));
-    std::stable_sort(days.begin(), days.end(),
-                     [](const DailyProductivity &a, const DailyProductivity &b) { return a.m_date < b.m_date; });
-    return days;
+    // Earliest day first; days of one date keep the order in which they first appear.
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return firstDates[static_cast<std::size_t>(a)] < firstDates[static_cast<std::size_t>(b)];
+    });
+    std::vector<int> placeOf(groups.size());
+    out.days.reserve(static_cast<qsizetype>(groups.size()));
+    for (int g : order) {
+        placeOf[static_cast<std::size_t>(g)] = static_cast<int>(out.days.size());
+        out.days.append(summarise(reports, std::move(groups[static_cast<std::size_t>(g)]), firstDates[static_cast<std::size_t>(g)]));
+    }
+    for (int &day : out.dayOfReport) {
+        if (day >= 0)
+            day = placeOf[static_cast<std::size_t>(day)];
+    }
+    return out;
 }
 
 QHash<QString, DailyProductivity> DailyProductivity::index(const QList<DailyReport> &reports)

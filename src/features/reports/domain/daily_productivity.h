@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace zendrel {
 
 // The summary of one crew's sent reports of one day; its light is decided by the sum of the
@@ -20,6 +22,13 @@ public:
     static DailyProductivity fromReports(const QList<DailyReport> &reports);
     // Sent reports only, one summary per crew and day, earliest day first.
     static QList<DailyProductivity> group(const QList<DailyReport> &reports);
+    // group(), and for each report of the list the position of its day among them (-1 for a
+    // report that is not sent).
+    struct Grouping {
+        QList<DailyProductivity> days;
+        std::vector<int> dayOfReport;
+    };
+    static Grouping groupWithPositions(const QList<DailyReport> &reports);
     static QHash<QString, DailyProductivity> index(const QList<DailyReport> &reports);
     // "GRUPO-03|2026-03-04": the crew code trimmed and upper-cased, so spelling variants share a day.
     static QString keyFor(const QString &crewCode, QDate date);
@@ -27,7 +36,8 @@ public:
 
     const QString &crewCode() const { return m_crewCode; }
     QDate date() const { return m_date; }
-    const QList<DailyReport> &reports() const { return m_reports; }
+    QList<DailyReport> reports() const;
+    qsizetype reportCount() const { return m_positions.size(); }
     int normalReportCount() const { return m_normalReportCount; }
     double totalMeters() const { return m_totalMeters; }
     double averageMeters() const { return m_averageMeters; }
@@ -36,11 +46,14 @@ public:
     QString key() const { return keyFor(m_crewCode, m_date); }
 
 private:
-    static DailyProductivity summarise(const QList<DailyReport> &reports, QDate date);
+    static DailyProductivity summarise(const QList<DailyReport> &source, QList<qsizetype> positions, QDate date);
 
     QString m_crewCode;
     QDate m_date;
-    QList<DailyReport> m_reports;
+    // The day's reports as positions in the list it was made from, which it shares: grouping a
+    // whole store copies no report.
+    QList<DailyReport> m_source;
+    QList<qsizetype> m_positions;
     int m_normalReportCount = 0;
     double m_totalMeters = 0;
     double m_averageMeters = 0;

@@ -425,13 +425,33 @@ QString DailyReport::reference() const { return referenceFor(id, workDate.localD
 
 QString DailyReport::referenceFor(const QString &id, QDate day)
 {
-    QString compact = id;
-    compact.remove(QLatin1Char('-'));
-    return QStringLiteral("PD-%1%2%3-%4")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'))
-        .arg(compact.left(6).toUpper());
+    const int year = day.year();
+    if (year < 0 || year > 9999) {
+        QString compact = id;
+        compact.remove(QLatin1Char('-'));
+        return QStringLiteral("PD-%1%2%3-%4")
+            .arg(year, 4, 10, QLatin1Char('0'))
+            .arg(day.month(), 2, 10, QLatin1Char('0'))
+            .arg(day.day(), 2, 10, QLatin1Char('0'))
+            .arg(compact.left(6).toUpper());
+    }
+    // Built by hand: the dashboard makes one for every loaded report.
+    QString out;
+    out.reserve(18);
+    out += QLatin1String("PD-");
+    for (const int part : {year / 100, year % 100, day.month(), day.day()}) {
+        out += QLatin1Char(char('0' + part / 10));
+        out += QLatin1Char(char('0' + part % 10));
+    }
+    out += QLatin1Char('-');
+    QString compact;
+    compact.reserve(6);
+    for (qsizetype i = 0; i < id.size() && compact.size() < 6; ++i) {
+        if (id.at(i) != u'-')
+            compact += id.at(i);
+    }
+    out += compact.toUpper();
+    return out;
 }
 
 QStringList DailyReport::validate() const

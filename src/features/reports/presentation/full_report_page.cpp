@@ -354,7 +354,7 @@ DailyProductivity FullReportPage::_previewDay()
     if (!m_sentIndex.valid) {
         m_sentIndex.byKey.clear();
         for (qsizetype i = 0; i < m_reports.size(); ++i) {
-            const DailyReport &r = m_reports[i];
+            const DailyReport &r = m_reports.at(i); // at(): operator[] would copy a list shared with a screen
             if (r.isSent())
                 m_sentIndex.byKey[DailyProductivity::keyFor(r.crewCode, r.workDate)].append(i);
         }
@@ -364,8 +364,8 @@ DailyProductivity FullReportPage::_previewDay()
     const auto found = m_sentIndex.byKey.constFind(DailyProductivity::keyFor(m_current.crewCode, m_current.workDate));
     if (found != m_sentIndex.byKey.constEnd()) {
         for (qsizetype i : *found) {
-            if (m_reports[i].id != m_current.id)
-                day.append(m_reports[i]);
+            if (m_reports.at(i).id != m_current.id)
+                day.append(m_reports.at(i));
         }
     }
     day.append(m_current);
