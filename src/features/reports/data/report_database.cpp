@@ -5,11 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,44 +161,70 @@ void ReportDatabase::importLegacy(const LegacyReportEntries &legacy)
 
 QList<DailyReport> ReportDatabase::loadReports()
 {
+    // Rows are decoded in batches on the thread pool while later rows are still being read, so
+    // the disk and the decoding overlap; a load of a batch or less is decoded right here. The
+    // first unreadable row in order decides the error.
+    constexpr std::size_t batchSize = 256;
     struct Row {
         std::string id;
         std::string payload;
     };
-    std::vector<Row> rows;
+    struct Batch {
+        std::vector<Row> rows;
+        std::vector<DailyReport> reports;
+        std::exception_ptr error;
+        void decode()
+        {
+            reports.reserve(rows.size());
+            try {
+                for (const Row &row : rows)
+                    reports.push_back(readPayload(row.id, row.payload, row.payload.capacity()));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            rows = {};
+        }
+    };
+    std::vector<std::unique_ptr<Batch>> batches;
+    std::vector<QFuture<void>> decoding;
+    // A failing read must not free batches still being decoded. A batch not yet started is taken
+    // over by the waiting thread.
+    struct WaitForAll {
+        std::vector<QFuture<void>> &futures;
+        ~WaitForAll()
+        {
+            for (QFuture<void> &f : futures)
+                f.waitForFinished();
+        }
+    } waitForAll{decoding};
     {
         SqliteStatement st(m_db, "SELECT id, payload FROM reports ORDER BY work_date ASC, updated_at ASC");
+        auto batch = std::make_unique<Batch>();
         while (st.step()) {
-            Row &row = rows.emplace_back(Row{std::string(st.textView(0)), {}});
+            Row &row = batch->rows.emplace_back(Row{std::string(st.textView(0)), {}});
             const std::string_view payload = st.textView(1);
             // Room for the fast reader's padding spares it a copy of each payload.
             row.payload.reserve(payload.size() + DailyReport::kFastReadPadding);
             row.payload.assign(payload);
-        }
-    }
-
-    // Decoding is nearly all of a load's time and touches no database, so it runs on every core;
-    // the first unreadable row in order still decides the error.
-    QList<DailyReport> out(qsizetype(rows.size()));
-    std::vector<std::exception_ptr> errors(rows.size());
-    DailyReport *const target = out.data();
-    constexpr std::size_t chunk = 128;
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < rows.size(); at += chunk)
-        starts.push_back(at);
-    QtConcurrent::blockingMap(starts, [&](std::size_t start) {
-        const std::size_t end = std::min(rows.size(), start + chunk);
-        for (std::size_t i = start; i < end; ++i) {
-            try {
-                target[i] = readPayload(rows[i].id, rows[i].payload, rows[i].payload.capacity());
-            } catch (...) {
-                errors[i] = std::current_exception();
+            if (batch->rows.size() == batchSize) {
+                decoding.push_back(QtConcurrent::run([b = batch.get()] { b->decode(); }));
+                batches.push_back(std::move(batch));
+                batch = std::make_unique<Batch>();
             }
         }
-    });
-    for (const auto &error : errors) {
-        if (error)
-            std::rethrow_exception(error);
+        batch->decode();
+        batches.push_back(std::move(batch));
+    }
+    for (QFuture<void> &f : decoding)
+        f.waitForFinished();
+
+    QList<DailyReport> out;
+    out.reserve(qsizetype(batches.size() * batchSize));
+    for (const auto &batch : batches) {
+        if (batch->error)
+            std::rethrow_exception(batch->error);
+        for (DailyReport &r : batch->reports)
+            out.append(std::move(r));
     }
     return out;
 }

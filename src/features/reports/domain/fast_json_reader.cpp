@@ -1,5 +1,7 @@
 #include "features/reports/domain/fast_json_reader.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,7 +14,26 @@ namespace {
 using Element = FastJsonReader::Element;
 using Type = simdjson::dom::element_type;
 
-QString utf8Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// Reports repeat a few short texts (surfaces, zones, states, crew codes, projects) thousands of
+// times; sharing one copy of each per thread spares most allocations of a load and its memory.
+// Longer texts (ids, addresses, notes) are mostly unique and are converted as they come.
+QString utf8Text(std::string_view s)
+{
+    constexpr std::size_t shortText = 24;
+    constexpr qsizetype kept = 4096;
+    if (s.empty())
+        return QString();
+    if (s.size() > shortText)
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    thread_local QHash<QByteArray, QString> shared;
+    const QByteArray key = QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()));
+    if (const auto it = shared.constFind(key); it != shared.cend())
+        return *it;
+    QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (shared.size() < kept)
+        shared.insert(QByteArray(s.data(), static_cast<qsizetype>(s.size())), text);
+    return text;
+}
 
 double numberValue(Element v)
 {
