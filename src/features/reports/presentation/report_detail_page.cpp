@@ -240,9 +240,8 @@ void ReportDetailPage::mediaLine(Card *card, const QString &path)
     const bool image = isLocalImage(path);
     QWidget *leading = nullptr;
     if (image && exists) {
-        auto *thumb = new ImageView;
+        ImageView *thumb = ImageView::thumbnail(58);
         thumb->setObjectName(QStringLiteral("thumbnail"));
-        thumb->setFixedSize(58, 58);
         thumb->setFile(path);
         leading = thumb;
     } else {
@@ -304,9 +303,8 @@ QCoro::Task<> ReportDetailPage::_cloudMedia(Card *card)
     for (const CloudFile &file : files) {
         QWidget *leading = nullptr;
         if (file.image) {
-            auto *thumb = new ImageView;
+            ImageView *thumb = ImageView::thumbnail(64);
             thumb->setObjectName(QStringLiteral("thumbnail"));
-            thumb->setFixedSize(64, 64);
             thumb->setUrl(file.signedUrl, m_services.network());
             leading = thumb;
         } else {
