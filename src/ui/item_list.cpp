@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -135,7 +136,7 @@ public:
 
         p->setPen(t.outlineVariant);
         p->drawLine(QPointF(l.text.left(), r.bottom() + 0.5), QPointF(r.right(), r.bottom() + 0.5));
-        if ((option.state & QStyle::State_HasFocus) && m_list->hasFocus()) {
+        if ((option.state & QStyle::State_HasFocus) && m_list->showsFocusRing()) {
             p->setPen(QPen(t.primary, 2));
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
@@ -296,6 +297,7 @@ std::pair<QModelIndex, QString> ItemList::actionAt(const QPoint &pos) const
 
 void ItemList::mousePressEvent(QMouseEvent *e)
 {
+    m_keyboardFocus = false;
     const auto [index, name] = actionAt(e->position().toPoint());
     m_pressedAction = {index, name};
     if (!name.isEmpty() && e->button() == Qt::LeftButton) {
@@ -319,8 +321,18 @@ void ItemList::mouseReleaseEvent(QMouseEvent *e)
     QListView::mouseReleaseEvent(e);
 }
 
+void ItemList::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QListView::focusInEvent(e);
+}
+
 void ItemList::keyPressEvent(QKeyEvent *e)
 {
+    if (!m_keyboardFocus) {
+        m_keyboardFocus = true;
+        viewport()->update();
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         emit rowActivated(currentIndex());
         e->accept();

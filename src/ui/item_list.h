@@ -57,6 +57,9 @@ public:
     QList<RowAction> actionsOf(const QModelIndex &index) const;
     // Where a row's action is drawn, in the viewport; empty when the row does not offer it.
     QRect actionRect(const QModelIndex &index, const QString &name) const;
+    // The current row is ringed only while the keyboard moves through the list, not after a click
+    // or when a sheet hands the list the focus on opening.
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
 
     static constexpr int rowHeight = 72;
     static constexpr int threeLineRowHeight = 92;
@@ -69,6 +72,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     bool viewportEvent(QEvent *e) override;
 
 private:
@@ -79,6 +83,7 @@ private:
     std::pair<QPersistentModelIndex, QString> m_pressedAction;
     bool m_strongTrailing = false;
     int m_subtitleLines = 2;
+    bool m_keyboardFocus = false;
 };
 
 // A plain list of rows for the simple lists (and the gallery and benchmarks).

@@ -141,14 +141,18 @@ TEST_F(ItemListTest, AButtonActionInAThreeLineRowIsAFilledPillThatTriggers)
     EXPECT_EQ(pressed.at(0).at(1).toString(), QStringLiteral("correct"));
 }
 
-TEST_F(ItemListTest, EnterActivatesTheCurrentRow)
+TEST_F(ItemListTest, EnterActivatesTheCurrentRowAndOnlyTheKeyboardRingsIt)
 {
     list->setFocus();
     list->setCurrentIndex(model.index(41));
+    EXPECT_FALSE(list->showsFocusRing()) << "handed the focus, not reached by keyboard";
     QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(list->showsFocusRing());
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(activated->count(), 1);
     EXPECT_EQ(activated->at(0).at(0).toModelIndex().row(), 42);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(42)).center());
+    EXPECT_FALSE(list->showsFocusRing());
 }
 
 } // namespace

@@ -229,6 +229,8 @@ void ReportDetailPage::line(Card *card, const QString &label, const QString &val
     row->setObjectName(label);
     row->labelWidget()->setFixedWidth(kLabelColumn);
     Typography::apply(row->labelWidget(), TextRole::Strong);
+    // The label carries the weight; the value reads as plain text after it.
+    Typography::apply(row->valueWidget(), TextRole::Body);
     row->valueWidget()->setWordWrap(true);
     row->valueWidget()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     card->addWidget(row);

@@ -1,0 +1,125 @@
+// The history sheet over the editor with 10,000 stored reports: the time from the title-bar
+// action to the sheet's first rows painted (reading every report, the daily lights of all of
+// them, the rows' model), and the cost of one wheel step through the list with its repaint.
+
+#include "core/theme/app_theme.h"
+#include "features/reports/presentation/report_history.h"
+#include "platform/folders.h"
+#include "ui/app_style.h"
+#include "ui/bottom_sheet.h"
+#include "ui/item_list.h"
+
+#include "report_bench_data.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+using namespace zendrel;
+using namespace zendrel::bench;
+
+namespace {
+
+// Runs the event loop until the history's sheet is open and returns its list, painted once.
+ItemList *openHistory(Window &w)
+{
+    test::start(w.page->_history());
+    BottomSheet *sheet = nullptr;
+    while (!(sheet = BottomSheet::current()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *list = qobject_cast<ReportHistory *>(sheet->content())->list();
+    list->viewport()->repaint();
+    return list;
+}
+
+void closeHistory()
+{
+    if (BottomSheet *sheet = BottomSheet::current())
+        sheet->finish({});
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_OpenHistoryToRowsShown(benchmark::State &state)
+{
+    fillStore();
+    Window w;
+    w.waitEditable();
+    int rows = 0;
+    for (auto _ : state) {
+        ItemList *list = openHistory(w);
+        rows = list->model()->rowCount();
+        state.PauseTiming();
+        closeHistory();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_OpenHistoryToRowsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// One notch of the wheel (three rows) and the repaint it causes; at the end the list starts again
+// at the top, so a run goes through all of it.
+void BM_WheelStepWithRepaint(benchmark::State &state)
+{
+    fillStore();
+    Window w;
+    w.waitEditable();
+    ItemList *list = openHistory(w);
+    QScrollBar *bar = list->verticalScrollBar();
+    QWidget *viewport = list->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum())
+            bar->setValue(0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        viewport->repaint();
+        ++steps;
+    }
+    state.counters["px_per_step"] = bar->singleStep() * QApplication::wheelScrollLines();
+    state.counters["steps_per_list"] = double(bar->maximum()) / (bar->singleStep() * QApplication::wheelScrollLines());
+    state.SetItemsProcessed(steps);
+    closeHistory();
+}
+BENCHMARK(BM_WheelStepWithRepaint)->Unit(benchmark::kMicrosecond);
+
+// A drag of the scroll bar: every step jumps a screenful, the worst case for painting new rows.
+void BM_ScrollBarPageWithRepaint(benchmark::State &state)
+{
+    fillStore();
+    Window w;
+    w.waitEditable();
+    ItemList *list = openHistory(w);
+    QScrollBar *bar = list->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        list->viewport()->repaint();
+    }
+    state.counters["pages_per_list"] = double(bar->maximum()) / bar->pageStep();
+    closeHistory();
+}
+BENCHMARK(BM_ScrollBarPageWithRepaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppStyle::declareLocale();
+    AppStyle::apply(AppTheme::light());
+    QTemporaryDir root;
+    AppFolders::setRootForTesting(root.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    run(LocalReportStore::closeForTesting());
+    return 0;
+}
