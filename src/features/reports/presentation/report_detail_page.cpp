@@ -45,10 +45,15 @@ QWidget *fileLine(QWidget *leading, const QString &name, const QString &note)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(12);
     layout->addWidget(leading);
+    // The name and its note stay together, centred beside the picture.
     auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
     texts->addWidget(Typography::label(name, TextRole::Subtitle));
     texts->addWidget(Typography::label(note, TextRole::Caption, nullptr, AppTheme::light().onSurfaceVariant));
+    texts->addStretch(1);
     layout->addLayout(texts, 1);
     return row;
 }
