@@ -8,14 +8,12 @@
 #include "features/reports/presentation/full_report_page.h"
 #include "features/reports/presentation/report_form.h"
 #include "features/reports/presentation/day_section.h"
-#include "platform/folders.h"
 #include "ui/navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 
 #include "report_bench_data.h"
@@ -91,16 +89,4 @@ BENCHMARK(BM_KeystrokeInCrewCode)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir root;
-    AppFolders::setRootForTesting(root.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run(LocalReportStore::closeForTesting());
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks(argc, argv); }

@@ -5,13 +5,19 @@
 
 #include "common/uuid.h"
 #include "core/services/app_services.h"
+#include "core/theme/app_theme.h"
 #include "features/reports/data/local_report_store.h"
 #include "features/reports/presentation/full_report_page.h"
+#include "platform/folders.h"
 #include "support/await.h"
+#include "ui/app_style.h"
 #include "ui/navigator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 namespace zendrel::bench {
 
@@ -88,6 +94,7 @@ struct Window {
     FullReportPage *page;
     Window()
     {
+        fillStore(); // once per process; the page reads the store as soon as it exists
         navigator.resize(1280, 800);
         page = new FullReportPage(services);
         navigator.setRoot(page);
@@ -104,5 +111,23 @@ struct Window {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// A benchmark program over the editor: offscreen unless told otherwise, in the application's
+// style, with its store in a fresh folder.
+inline int runBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppStyle::declareLocale();
+    AppStyle::apply(AppTheme::light());
+    QTemporaryDir root;
+    AppFolders::setRootForTesting(root.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    run(LocalReportStore::closeForTesting());
+    return 0;
+}
 
 } // namespace zendrel::bench

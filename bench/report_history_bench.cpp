@@ -2,10 +2,7 @@
 // action to the sheet's first rows painted (reading every report, the daily lights of all of
 // them, the rows' model), and the cost of one wheel step through the list with its repaint.
 
-#include "core/theme/app_theme.h"
 #include "features/reports/presentation/report_history.h"
-#include "platform/folders.h"
-#include "ui/app_style.h"
 #include "ui/bottom_sheet.h"
 #include "ui/item_list.h"
 
@@ -13,7 +10,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
@@ -44,9 +40,20 @@ void closeHistory()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The editor over the full store with its history open, for the scrolling benchmarks.
+struct OpenHistory {
+    Window window;
+    ItemList *list = nullptr;
+    OpenHistory()
+    {
+        window.waitEditable();
+        list = openHistory(window);
+    }
+    ~OpenHistory() { closeHistory(); }
+};
+
 void BM_OpenHistoryToRowsShown(benchmark::State &state)
 {
-    fillStore();
     Window w;
     w.waitEditable();
     int rows = 0;
@@ -65,12 +72,9 @@ BENCHMARK(BM_OpenHistoryToRowsShown)->Unit(benchmark::kMillisecond)->UseRealTime
 // at the top, so a run goes through all of it.
 void BM_WheelStepWithRepaint(benchmark::State &state)
 {
-    fillStore();
-    Window w;
-    w.waitEditable();
-    ItemList *list = openHistory(w);
-    QScrollBar *bar = list->verticalScrollBar();
-    QWidget *viewport = list->viewport();
+    OpenHistory open;
+    QScrollBar *bar = open.list->verticalScrollBar();
+    QWidget *viewport = open.list->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
     std::int64_t steps = 0;
     for (auto _ : state) {
@@ -85,41 +89,22 @@ void BM_WheelStepWithRepaint(benchmark::State &state)
     state.counters["px_per_step"] = bar->singleStep() * QApplication::wheelScrollLines();
     state.counters["steps_per_list"] = double(bar->maximum()) / (bar->singleStep() * QApplication::wheelScrollLines());
     state.SetItemsProcessed(steps);
-    closeHistory();
 }
 BENCHMARK(BM_WheelStepWithRepaint)->Unit(benchmark::kMicrosecond);
 
 // A drag of the scroll bar: every step jumps a screenful, the worst case for painting new rows.
 void BM_ScrollBarPageWithRepaint(benchmark::State &state)
 {
-    fillStore();
-    Window w;
-    w.waitEditable();
-    ItemList *list = openHistory(w);
-    QScrollBar *bar = list->verticalScrollBar();
+    OpenHistory open;
+    QScrollBar *bar = open.list->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
-        list->viewport()->repaint();
+        open.list->viewport()->repaint();
     }
     state.counters["pages_per_list"] = double(bar->maximum()) / bar->pageStep();
-    closeHistory();
 }
 BENCHMARK(BM_ScrollBarPageWithRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppStyle::declareLocale();
-    AppStyle::apply(AppTheme::light());
-    QTemporaryDir root;
-    AppFolders::setRootForTesting(root.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    run(LocalReportStore::closeForTesting());
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks(argc, argv); }
