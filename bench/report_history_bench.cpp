@@ -1,6 +1,7 @@
 // The history sheet over the editor with 10,000 stored reports: the time from the title-bar
 // action to the sheet's first rows painted (reading every report, the daily lights of all of
-// them, the rows' model), and the cost of one wheel step through the list with its repaint.
+// them, the rows' model), the sheet's own share of it, and the cost of one wheel step or one
+// scroll-bar page through the list with its repaint.
 
 #include "features/reports/presentation/report_history.h"
 #include "ui/bottom_sheet.h"
@@ -67,6 +68,24 @@ void BM_OpenHistoryToRowsShown(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_OpenHistoryToRowsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The sheet's own share of the opening, with the editor's list already read: the daily lights of
+// every report and the rows' model, built on the UI thread.
+void BM_HistoryRowsFromReadReports(benchmark::State &state)
+{
+    Window w;
+    w.waitEditable();
+    run(w.page->_reloadReports());
+    for (auto _ : state) {
+        auto *history = new ReportHistory(*w.page, w.services);
+        benchmark::DoNotOptimize(history->model()->rowCount());
+        state.PauseTiming();
+        delete history;
+        state.ResumeTiming();
+    }
+    state.counters["reports"] = double(w.page->reports().size());
+}
+BENCHMARK(BM_HistoryRowsFromReadReports)->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel (three rows) and the repaint it causes; at the end the list starts again
 // at the top, so a run goes through all of it.
