@@ -1,5 +1,6 @@
-// The report editor over a store of 10,000 reports: the time from creating the page to an
-// editable form (opening the database, reading every report and the draft, building the form),
+// The report editor over a store of 10,000 reports (its opening also with 50,000): the time from
+// creating the page to an editable form (opening the database, reading every report and the
+// draft, building the form),
 // and the UI-thread cost of one keystroke (the edit, the draft write handed to the store's
 // worker, and the redraw of marks, totals and summary).
 
@@ -30,7 +31,8 @@ namespace {
 // Cold: the process opens the database file as at a start of the application.
 void BM_StartToEditable(benchmark::State &state)
 {
-    fillStore();
+    const int count = static_cast<int>(state.range(0));
+    fillStore(count);
     for (auto _ : state) {
         state.PauseTiming();
         run(LocalReportStore::closeForTesting());
@@ -42,9 +44,9 @@ void BM_StartToEditable(benchmark::State &state)
         run(LocalReportStore::closeForTesting()); // let queued work finish outside the timing
         state.ResumeTiming();
     }
-    state.counters["reports"] = kReports;
+    state.counters["reports"] = count;
 }
-BENCHMARK(BM_StartToEditable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartToEditable)->Arg(kReports)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void press(QWidget *target, int key, const QString &text)
 {

@@ -1,6 +1,7 @@
-// The local report store with 10,000 reports: the editor's full load, one draft save (its durable
-// commit), and the synchroniser's replacement of every row. The *_Part benchmarks split the load
-// and the save into their pieces, to show where the time goes.
+// The local report store with 10,000 reports (the loads also with 50,000, an office after a few
+// years): the editor's full load, one draft save (its durable commit), and the synchroniser's
+// replacement of every row. The *_Part benchmarks split the load and the save into their pieces,
+// to show where the time goes; the argument is the number of stored reports.
 
 #include "features/reports/data/local_report_store.h"
 #include "features/reports/data/report_database.h"
@@ -34,50 +35,54 @@ T run(QCoro::Task<T> task)
     return test::await(std::move(task), std::chrono::hours(1));
 }
 
-QList<DailyReport> sampleReports()
+QList<DailyReport> sampleReports(int count = kReports)
 {
-    static const QList<DailyReport> reports = [] {
-        QList<DailyReport> out;
-        out.reserve(kReports);
-        for (int i = 0; i < kReports; ++i) {
+    static QList<DailyReport> reports;
+    if (reports.size() != count) {
+        reports.clear();
+        reports.reserve(count);
+        for (int i = 0; i < count; ++i) {
             DailyReport r = test::storedReport(DateTime::local(2023, 1, 1).addDays(i % 700));
             r.updatedAt = DateTime::utc(2024, 1, 1).addMicroseconds(std::int64_t(i) * 1000003);
-            out.append(r);
+            reports.append(r);
         }
-        return out;
-    }();
+    }
     return reports;
 }
 
-// The store's own file in the benchmark's data folder, filled once.
-void fillStore()
+// The store's own file in the benchmark's data folder, holding `count` reports.
+void fillStore(int count = kReports)
 {
-    static bool filled = false;
-    if (filled)
+    static int filled = 0;
+    if (filled == count)
         return;
     LocalReportStore store;
-    run(store.replaceReports(sampleReports()));
-    filled = true;
+    run(store.replaceReports(sampleReports(count)));
+    filled = count;
 }
+
+int storedCount(const benchmark::State &state) { return static_cast<int>(state.range(0)); }
 
 void BM_LoadReports(benchmark::State &state)
 {
-    fillStore();
+    const int count = storedCount(state);
+    fillStore(count);
     LocalReportStore store;
     for (auto _ : state) {
         auto reports = run(store.loadReports());
-        if (reports.size() != kReports)
+        if (reports.size() != count)
             throw std::runtime_error("wrong count");
         benchmark::DoNotOptimize(reports);
     }
-    state.SetItemsProcessed(state.iterations() * kReports);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 // The pieces of a load, on a second connection to the same file: the whole load without the
-// worker hop, the SQL read alone, the JSON parse alone, the reading of parsed JSON alone.
+// worker hop, the SQL read alone, the general JSON parse alone, the reading of parsed JSON alone,
+// and the fast reader on one thread.
 void BM_LoadReports_Part_Direct(benchmark::State &state)
 {
-    fillStore();
+    fillStore(storedCount(state));
     ReportDatabase db(LocalReportStore::databasePath());
     for (auto _ : state)
         benchmark::DoNotOptimize(db.loadReports());
@@ -85,7 +90,7 @@ void BM_LoadReports_Part_Direct(benchmark::State &state)
 
 void BM_LoadReports_Part_SqlRead(benchmark::State &state)
 {
-    fillStore();
+    fillStore(storedCount(state));
     SqliteDatabase db(LocalReportStore::databasePath());
     for (auto _ : state) {
         SqliteStatement st(db, "SELECT id, payload FROM reports ORDER BY work_date ASC, updated_at ASC");
@@ -109,7 +114,7 @@ std::vector<std::string> storedPayloads()
 
 void BM_LoadReports_Part_JsonParse(benchmark::State &state)
 {
-    fillStore();
+    fillStore(storedCount(state));
     const auto payloads = storedPayloads();
     for (auto _ : state) {
         for (const auto &p : payloads)
@@ -119,13 +124,27 @@ void BM_LoadReports_Part_JsonParse(benchmark::State &state)
 
 void BM_LoadReports_Part_FromJson(benchmark::State &state)
 {
-    fillStore();
+    fillStore(storedCount(state));
     std::vector<nlohmann::ordered_json> parsed;
     for (const auto &p : storedPayloads())
         parsed.push_back(nlohmann::ordered_json::parse(p));
     for (auto _ : state) {
         for (const auto &json : parsed)
             benchmark::DoNotOptimize(DailyReport::fromJson(json));
+    }
+}
+
+void BM_LoadReports_Part_FastReadOneThread(benchmark::State &state)
+{
+    fillStore(storedCount(state));
+    auto payloads = storedPayloads();
+    for (std::string &p : payloads)
+        p.reserve(p.size() + DailyReport::kFastReadPadding);
+    for (auto _ : state) {
+        for (const auto &p : payloads) {
+            if (!DailyReport::tryFromJsonUtf8(p, p.capacity()))
+                throw std::runtime_error("the fast reader declined a stored report");
+        }
     }
 }
 
@@ -173,11 +192,18 @@ void BM_ReplaceReports(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kReports);
 }
 
-BENCHMARK(BM_LoadReports)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_LoadReports_Part_Direct)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_LoadReports_Part_SqlRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_LoadReports_Part_JsonParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_LoadReports_Part_FromJson)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+void loads(int count)
+{
+    for (auto *bm : {benchmark::RegisterBenchmark("BM_LoadReports", BM_LoadReports),
+                     benchmark::RegisterBenchmark("BM_LoadReports_Part_Direct", BM_LoadReports_Part_Direct),
+                     benchmark::RegisterBenchmark("BM_LoadReports_Part_SqlRead", BM_LoadReports_Part_SqlRead),
+                     benchmark::RegisterBenchmark("BM_LoadReports_Part_JsonParse", BM_LoadReports_Part_JsonParse),
+                     benchmark::RegisterBenchmark("BM_LoadReports_Part_FromJson", BM_LoadReports_Part_FromJson),
+                     benchmark::RegisterBenchmark("BM_LoadReports_Part_FastReadOneThread",
+                                                  BM_LoadReports_Part_FastReadOneThread)})
+        bm->Arg(count)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 BENCHMARK(BM_SaveDraft)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SaveDraft_Part_DirectFull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SaveDraft_Part_DirectSynchronousOff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
@@ -191,6 +217,9 @@ int main(int argc, char **argv)
     // A throwaway data folder on the same disk as the real one would be.
     QTemporaryDir root;
     AppFolders::setRootForTesting(root.path());
+    // Every load of one size, then the next: the store is filled once per size.
+    loads(kReports);
+    loads(50000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

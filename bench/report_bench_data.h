@@ -69,23 +69,24 @@ inline DailyReport dayOf(int i)
     return r;
 }
 
-inline void fillStore()
+// The store holds `count` reports and a draft; filled again only when the count changes.
+inline void fillStore(int count = kReports)
 {
-    static bool filled = false;
-    if (filled)
+    static int filled = 0;
+    if (filled == count)
         return;
     QList<DailyReport> reports;
-    reports.reserve(kReports);
-    for (int i = 0; i < kReports; ++i)
+    reports.reserve(count);
+    for (int i = 0; i < count; ++i)
         reports.append(dayOf(i));
     LocalReportStore store;
     run(store.replaceReports(reports));
     // The draft the editor reopens: the last day, still being written.
-    DailyReport draft = dayOf(kReports);
+    DailyReport draft = dayOf(count);
     draft.status = QStringLiteral("draft");
     draft.syncState = SyncState::local;
     run(store.saveDraft(draft));
-    filled = true;
+    filled = count;
 }
 
 struct Window {
@@ -94,7 +95,6 @@ struct Window {
     FullReportPage *page;
     Window()
     {
-        fillStore(); // once per process; the page reads the store as soon as it exists
         navigator.resize(1280, 800);
         page = new FullReportPage(services);
         navigator.setRoot(page);

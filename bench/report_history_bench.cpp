@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace zendrel;
 using namespace zendrel::bench;
 
@@ -43,18 +45,21 @@ void closeHistory()
 
 // The editor over the full store with its history open, for the scrolling benchmarks.
 struct OpenHistory {
-    Window window;
+    std::unique_ptr<Window> window;
     ItemList *list = nullptr;
     OpenHistory()
     {
-        window.waitEditable();
-        list = openHistory(window);
+        fillStore(); // before the editor exists: it reads the store at once
+        window = std::make_unique<Window>();
+        window->waitEditable();
+        list = openHistory(*window);
     }
     ~OpenHistory() { closeHistory(); }
 };
 
 void BM_OpenHistoryToRowsShown(benchmark::State &state)
 {
+    fillStore();
     Window w;
     w.waitEditable();
     int rows = 0;
@@ -73,6 +78,7 @@ BENCHMARK(BM_OpenHistoryToRowsShown)->Unit(benchmark::kMillisecond)->UseRealTime
 // every report and the rows' model, built on the UI thread.
 void BM_HistoryRowsFromReadReports(benchmark::State &state)
 {
+    fillStore();
     Window w;
     w.waitEditable();
     run(w.page->_reloadReports());

@@ -127,12 +127,16 @@ std::optional<DateTime> DateTime::tryParse(const QString &input)
         ++pos;
         if (!digits(s, pos, 2, hour))
             return std::nullopt;
-        const bool colon = pos < s.size() && s.at(pos) == u':';
+        // The hour alone is a valid reduced precision ("T10", "T10Z", "T10+02:00"); minutes and
+        // seconds then count as 0. A fraction still needs the seconds.
+        const bool hourOnly = pos == s.size() || s.at(pos) == u'Z' || s.at(pos) == u'z' || s.at(pos) == u'+'
+            || s.at(pos) == u'-';
+        const bool colon = !hourOnly && s.at(pos) == u':';
         if (colon)
             ++pos;
-        if (!digits(s, pos, 2, minute))
+        if (!hourOnly && !digits(s, pos, 2, minute))
             return std::nullopt;
-        if (pos < s.size() && (colon ? s.at(pos) == u':' : s.at(pos).isDigit())) {
+        if (!hourOnly && pos < s.size() && (colon ? s.at(pos) == u':' : s.at(pos).isDigit())) {
             if (colon)
                 ++pos;
             if (!digits(s, pos, 2, second))

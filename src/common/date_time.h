@@ -28,7 +28,8 @@ public:
     static DateTime nowLocal();
     static DateTime nowUtc();
 
-    // Dates, date-times, fractions of up to 6 digits (more are cut), "Z" and ±hh:mm offsets.
+    // Dates, date-times to the hour, minute or second, fractions of seconds of up to 6 digits (more
+    // are cut), "Z" and ±hh:mm offsets.
     // An explicit zone gives a UTC value; none gives a local one.
     static std::optional<DateTime> tryParse(const QString &text);
     // Like tryParse, but throws FormatError naming the text.
@@ -50,7 +51,8 @@ public:
     int year() const { return date().year(); }
     int month() const { return date().month(); }
     int day() const { return date().day(); }
-    // The local calendar day of this instant, whatever its zone.
+    // The local calendar day of this instant, whatever its zone: the day a report's work date
+    // falls on everywhere (day key, reference, filters, comparisons).
     QDate localDay() const { return toLocal().date(); }
 
     DateTime addDays(int days) const;

@@ -1,6 +1,6 @@
 // Feeds random and mutated JSON to the report and official-report readers. Every input must
 // either read or fail with JsonReadError; whatever reads must write a text that reads back to the
-// same text. Set ZENDREL_FUZZ_ITERATIONS and ZENDREL_FUZZ_SEED to run longer or elsewhere.
+// same text, and the fast report reader must agree with the general one. Set ZENDREL_FUZZ_ITERATIONS and ZENDREL_FUZZ_SEED to run longer or elsewhere.
 
 #include "common/clock.h"
 #include "features/measurements/domain/official_report.h"
@@ -270,7 +270,93 @@ void check(const Reader &reader, const std::string &input, std::uint64_t seed, s
     }
 }
 
+// The general reader's answer for a text: the report written back, or its error.
+QString generalReading(const QString &text)
+{
+    try {
+        return DailyReport::fromJson(parseJsonText(text)).toJsonText();
+    } catch (const JsonReadError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+// The fast reader may decline any text, but what it reads must be what the general reader reads,
+// and the public reading must answer exactly as the general one, errors included.
+bool readersAgree(const std::string &input, int &fastReads, std::string &why)
+{
+    const QString text = QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size()));
+    const QString general = generalReading(text);
+    QString publicReading;
+    try {
+        publicReading = DailyReport::fromJsonText(text).toJsonText();
+    } catch (const JsonReadError &e) {
+        publicReading = QStringLiteral("error: ") + e.message();
+    }
+    if (publicReading != general) {
+        why = "fromJsonText: " + publicReading.toStdString() + "\ngeneral: " + general.toStdString();
+        return false;
+    }
+    // The text as the fuzzer made it, not as QString repaired it.
+    if (const std::optional<DailyReport> fast = DailyReport::tryFromJsonUtf8(input)) {
+        ++fastReads;
+        if (fast->toJsonText() != general) {
+            why = "fast: " + fast->toJsonText().toStdString() + "\ngeneral: " + general.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+TEST(JsonReadingFuzz, FastReaderAgreesWithTheGeneralOneOnAwkwardDocuments)
+{
+    ScopedClock clock(DateTime::local(2026, 5, 6, 7, 8, 9));
+    const std::string base = R"("id":"r","workDate":"2026-05-01")";
+    const std::string cases[] = {
+        // A key given twice: the general parser keeps the last value.
+        "{" + base + R"(,"workers":3,"workers":4})",
+        "{" + base + R"(,"workers":3,"workers":2.5})",
+        "{" + base + R"(,"id":"s"})",
+        "{" + base + R"(,"hourly":[{"id":"h","people":1,"people":2}]})",
+        "{" + base + R"(,"submittedFormula":{"a":1,"b":2,"a":3}})",
+        "{" + base + R"(,"unknown":1,"unknown":2})",
+        // Numbers at the edges of their kinds.
+        "{" + base + R"(,"workers":-0,"cloudRevision":-0.0,"validatedOfficialMeters":-0.0})",
+        "{" + base + R"(,"workers":9223372036854775807,"cloudRevision":9223372036854775808})",
+        "{" + base + R"(,"workers":9223372036854775808})",
+        "{" + base + R"(,"cloudRevision":18446744073709551616})",
+        "{" + base + R"(,"cloudRevision":-9223372036854775809})",
+        "{" + base + R"(,"validatedOfficialMeters":1e-400,"submittedRedBelow":4.9e-324})",
+        "{" + base + R"(,"validatedOfficialMeters":1e400})",
+        "{" + base + R"(,"validatedOfficialMeters":9007199254740993})",
+        "{" + base + R"(,"submittedFormula":{"n":5,"m":-5,"f":5.0,"u":18446744073709551615}})",
+        // Texts the two parsers must take or refuse alike.
+        "\xEF\xBB\xBF{" + base + "}",
+        "{" + base + R"(,"other":"\uD83D\uDE00 \u00e9 \u0000"})",
+        "{" + base + R"(,"other":"\uDC00"})",
+        "{" + base + R"(,"other":"\uD800x"})",
+        "{" + base + ",\"other\":\"a\x01b\"}",
+        "{" + base + ",\"other\":\"\xC3\x28\"}",
+        "{\"i\\u0064\":\"r\",\"workDate\":\"2026-05-01\"}",
+        " \n{" + base + "} \t",
+        "{" + base + "} x",
+        "{" + base + R"(,"submittedFormula":)" + std::string(2000, '[') + std::string(2000, ']') + "}",
+        // Wrong kinds: the error and its path come from the general reader.
+        "{" + base + R"(,"hourly":[{"id":"h","people":2.5}]})",
+        "{" + base + R"(,"createdAt":5})",
+        "{" + base + R"(,"dayType":"Lluvia"})",
+        "{" + base + R"(,"trenches":[1]})",
+        "{\"id\":\"r\",\"workDate\":\"ayer\"}",
+        "[]",
+    };
+    int fastReads = 0;
+    for (const std::string &input : cases) {
+        std::string why;
+        EXPECT_TRUE(readersAgree(input, fastReads, why)) << input.substr(0, 200) << "\n" << why;
+    }
+    EXPECT_GT(fastReads, 0);
+}
 
 TEST(JsonReadingFuzz, RandomAndMutatedDocumentsReadOrFailCleanly)
 {
@@ -282,6 +368,7 @@ TEST(JsonReadingFuzz, RandomAndMutatedDocumentsReadOrFailCleanly)
     for (std::size_t which = 0; which < std::size(kReaders); ++which) {
         Mutator m(seed + which);
         int reads = 0;
+        int fastReads = 0;
         for (std::size_t i = 0; i < iterations && !HasFailure(); ++i) {
             std::string input;
             const std::size_t kind = m.below(10);
@@ -296,9 +383,15 @@ TEST(JsonReadingFuzz, RandomAndMutatedDocumentsReadOrFailCleanly)
                     input = m.mutateText(std::move(input));
             }
             check(kReaders[which], input, seed + which, i, reads);
+            std::string why;
+            if (which == 0 && !readersAgree(input, fastReads, why))
+                ADD_FAILURE() << "seed " << seed << " iteration " << i << "\n" << input << "\n" << why;
         }
         // Most mutations keep a readable record; if none read, the harness stopped exercising anything.
         EXPECT_GT(reads, 0) << kReaders[which].name;
+        if (which == 0) {
+            EXPECT_GT(fastReads, 0);
+        }
         RecordProperty(kReaders[which].name, reads);
     }
 }

@@ -109,7 +109,7 @@ Json rowValues(const DailyReport &report, const QString &crewId, const QString &
     row["crew_code"] = utf8(crewCode);
     row["project_name"] = utf8(report.project);
     row["dp_code"] = utf8(report.dp);
-    row["work_date"] = utf8(report.workDate.toIso8601().section(QLatin1Char('T'), 0, 0));
+    row["work_date"] = utf8(report.workDate.toLocal().toIso8601().section(QLatin1Char('T'), 0, 0));
     row["workers"] = report.workers;
     row["workday_type"] = utf8(enumName(report.dayType));
     row["no_work_note"] = utf8(report.noWorkNote);

@@ -65,7 +65,7 @@ OfficeReportAnalysis::OfficeReportAnalysis(QList<DailyReport> reports)
         const DailyReport &r = m_reports[i];
         Entry &e = m_entries[static_cast<std::size_t>(i)];
         e.figures = OfficeReportFigures::of(r);
-        e.workDay = r.workDate.date();
+        e.workDay = r.workDate.localDay();
         if (r.isSent()) {
             const auto it = m_days.constFind(DailyProductivity::keyFor(r.crewCode, e.workDay));
             if (it != m_days.cend())

@@ -150,6 +150,11 @@ QCoro::Task<std::optional<DailyReport>> LocalReportStore::loadDraft()
     return perform([](ReportDatabase &db) { return db.loadDraft(); });
 }
 
+QCoro::Task<std::optional<QString>> LocalReportStore::currentDraftId()
+{
+    return perform([](ReportDatabase &db) { return db.currentDraftId(); });
+}
+
 QCoro::Task<> LocalReportStore::saveDraft(DailyReport &report)
 {
     // Touched here, not on the worker: the caller's object must carry the time it was saved with,

@@ -38,6 +38,9 @@ public:
     QCoro::Task<QList<DailyReport>> loadReports();
     // The report named by the current draft pointer; none when there is no pointer or no such report.
     QCoro::Task<std::optional<DailyReport>> loadDraft();
+    // The id of the current draft without reading it: a caller that has just loaded every report
+    // takes the draft from that list instead of decoding it again.
+    QCoro::Task<std::optional<QString>> currentDraftId();
     // Both touch `report` at once (its updatedAt becomes now, in UTC) and store that version; the
     // editor may start them without awaiting: they run in the order they were started.
     QCoro::Task<> saveDraft(DailyReport &report);

@@ -25,8 +25,11 @@ constexpr std::string_view kInsertReport =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
 // The payload is the source of truth: the report comes back from it alone.
-DailyReport readPayload(std::string_view id, std::string_view payload)
+// `capacity` is how many bytes can be read from the payload's start (see tryFromJsonUtf8).
+DailyReport readPayload(std::string_view id, std::string_view payload, std::size_t capacity = 0)
 {
+    if (std::optional<DailyReport> read = DailyReport::tryFromJsonUtf8(payload, capacity))
+        return std::move(*read);
     try {
         const auto json = nlohmann::ordered_json::parse(payload.begin(), payload.end());
         return DailyReport::fromJson(json);
@@ -164,8 +167,13 @@ QList<DailyReport> ReportDatabase::loadReports()
     std::vector<Row> rows;
     {
         SqliteStatement st(m_db, "SELECT id, payload FROM reports ORDER BY work_date ASC, updated_at ASC");
-        while (st.step())
-            rows.push_back({std::string(st.textView(0)), std::string(st.textView(1))});
+        while (st.step()) {
+            Row &row = rows.emplace_back(Row{std::string(st.textView(0)), {}});
+            const std::string_view payload = st.textView(1);
+            // Room for the fast reader's padding spares it a copy of each payload.
+            row.payload.reserve(payload.size() + DailyReport::kFastReadPadding);
+            row.payload.assign(payload);
+        }
     }
 
     // Decoding is nearly all of a load's time and touches no database, so it runs on every core;
@@ -181,7 +189,7 @@ QList<DailyReport> ReportDatabase::loadReports()
         const std::size_t end = std::min(rows.size(), start + chunk);
         for (std::size_t i = start; i < end; ++i) {
             try {
-                target[i] = readPayload(rows[i].id, rows[i].payload);
+                target[i] = readPayload(rows[i].id, rows[i].payload, rows[i].payload.capacity());
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -202,6 +210,16 @@ std::optional<DailyReport> ReportDatabase::loadDraft()
     if (!st.step())
         return std::nullopt;
     return readPayload(st.textView(0), st.textView(1));
+}
+
+std::optional<QString> ReportDatabase::currentDraftId()
+{
+    SqliteStatement st(m_db, "SELECT value FROM app_state WHERE key = ?1 AND value IS NOT NULL");
+    st.bind(1, std::string_view(kCurrentDraftId));
+    if (!st.step())
+        return std::nullopt;
+    const std::string_view id = st.textView(0);
+    return QString::fromUtf8(id.data(), qsizetype(id.size()));
 }
 
 std::optional<DailyReport> ReportDatabase::loadReport(const QString &id)

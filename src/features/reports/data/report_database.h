@@ -42,6 +42,8 @@ public:
     // Ordered by work date, then by last change. Fails as a whole on an unreadable payload.
     QList<DailyReport> loadReports();
     std::optional<DailyReport> loadDraft();
+    // The id the current-draft mark names, whether or not such a report exists.
+    std::optional<QString> currentDraftId();
     // Touching is the caller's business. A save never sets a report back to a cloud revision
     // this device has already pushed past, and never turns a stored "synced" report with the
     // same content and revision into an unsynced one: an editor's copy saved after a push ended

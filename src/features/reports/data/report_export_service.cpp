@@ -129,7 +129,7 @@ ExportTable ReportExportService::_rows(const QList<DailyReport> &reports,
         const double productive = r.productiveMeters();
         table.append(QList<ExportValue>{
             r.reference(),
-            r.workDate.toIso8601().section(QLatin1Char('T'), 0, 0),
+            r.workDate.toLocal().toIso8601().section(QLatin1Char('T'), 0, 0),
             r.crewCode,
             r.project,
             r.dp,

@@ -12,6 +12,20 @@ namespace {
 
 DateTime sentOrder(const DailyReport &r) { return r.sentAt ? *r.sentAt : r.updatedAt; }
 
+// Whether b was sent after a. Reports sent at the same moment fall back on the store's own order
+// (work date, then last change) and finally on the id, so the day's thresholds never depend on
+// the order in which the reports happen to be listed.
+bool sentAfter(const DailyReport &a, const DailyReport &b)
+{
+    if (const auto c = sentOrder(b) <=> sentOrder(a); c != 0)
+        return c > 0;
+    if (const auto c = b.workDate <=> a.workDate; c != 0)
+        return c > 0;
+    if (const auto c = b.updatedAt <=> a.updatedAt; c != 0)
+        return c > 0;
+    return b.id > a.id;
+}
+
 } // namespace
 
 QString DailyProductivity::keyFor(const QString &crewCode, QDate date)
@@ -42,7 +56,7 @@ DailyProductivity DailyProductivity::fromReports(const QList<DailyReport> &repor
 {
     if (reports.isEmpty())
         throw InvalidArgument(QStringLiteral("El resumen diario necesita al menos un parte enviado."));
-    return summarise(reports, reports.first().workDate.date());
+    return summarise(reports, reports.first().workDate.localDay());
 }
 
 DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports, QDate date)
@@ -60,7 +74,7 @@ DailyProductivity DailyProductivity::summarise(const QList<DailyReport> &reports
             continue;
         ++day.m_normalReportCount;
         day.m_totalMeters += r.productiveMeters();
-        if (!lastSent || sentOrder(r) > sentOrder(*lastSent))
+        if (!lastSent || sentAfter(*lastSent, r))
             lastSent = &r;
     }
     if (!lastSent)
@@ -85,7 +99,7 @@ QList<DailyProductivity> DailyProductivity::group(const QList<DailyReport> &repo
     for (const DailyReport &r : reports) {
         if (!r.isSent())
             continue;
-        const QDate date = r.workDate.date();
+        const QDate date = r.workDate.localDay();
         const QString key = keyFor(r.crewCode, date);
         auto it = groupOf.constFind(key);
         if (it == groupOf.cend()) {

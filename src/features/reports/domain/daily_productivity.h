@@ -23,7 +23,7 @@ public:
     static QHash<QString, DailyProductivity> index(const QList<DailyReport> &reports);
     // "GRUPO-03|2026-03-04": the crew code trimmed and upper-cased, so spelling variants share a day.
     static QString keyFor(const QString &crewCode, QDate date);
-    static QString keyFor(const QString &crewCode, const DateTime &workDate) { return keyFor(crewCode, workDate.date()); }
+    static QString keyFor(const QString &crewCode, const DateTime &workDate) { return keyFor(crewCode, workDate.localDay()); }
 
     const QString &crewCode() const { return m_crewCode; }
     QDate date() const { return m_date; }

@@ -1,5 +1,6 @@
 #include "features/reports/domain/daily_report.h"
 
+#include "features/reports/domain/fast_json_reader.h"
 #include "features/reports/domain/productivity_rules.h"
 
 namespace zendrel {
@@ -130,9 +131,11 @@ Json Dig::toJson() const
         .take();
 }
 
-Dig Dig::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+Dig readDig(const Reader &r)
 {
-    const JsonReader r(json, path);
     Dig d;
     d.id = r.requiredText("id");
     d.location = r.text("location", d.location);
@@ -146,6 +149,10 @@ Dig Dig::fromJson(const Json &json, const QString &path)
     return d;
 }
 
+} // namespace
+
+Dig Dig::fromJson(const Json &json, const QString &path) { return readDig(JsonReader(json, path)); }
+
 // ---- ConnectionSegment ----
 
 bool ConnectionSegment::complete() const { return !zone.isEmpty() && !surface.isEmpty() && meters > 0; }
@@ -155,9 +162,11 @@ Json ConnectionSegment::toJson() const
     return JsonWriter(4).add("id", id).add("zone", zone).add("surface", surface).add("meters", jsonDecimal(meters)).take();
 }
 
-ConnectionSegment ConnectionSegment::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+ConnectionSegment readSegment(const Reader &r)
 {
-    const JsonReader r(json, path);
     ConnectionSegment s;
     s.id = r.requiredText("id");
     s.zone = r.text("zone", s.zone);
@@ -165,6 +174,10 @@ ConnectionSegment ConnectionSegment::fromJson(const Json &json, const QString &p
     s.meters = r.decimal("meters", 0);
     return s;
 }
+
+} // namespace
+
+ConnectionSegment ConnectionSegment::fromJson(const Json &json, const QString &path) { return readSegment(JsonReader(json, path)); }
 
 // ---- ConnectionWork ----
 
@@ -206,9 +219,11 @@ Json ConnectionWork::toJson() const
         .take();
 }
 
-ConnectionWork ConnectionWork::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+ConnectionWork readConnection(const Reader &r)
 {
-    const JsonReader r(json, path);
     ConnectionWork c;
     c.id = r.requiredText("id");
     c.client = r.text("client");
@@ -219,9 +234,13 @@ ConnectionWork ConnectionWork::fromJson(const Json &json, const QString &path)
     if (!c.performed && (reason == QStringLiteral("Sí") || reason == QStringLiteral("No")))
         c.noConnectionReason = reason;
     c.noConnectionNote = r.text("noConnectionNote");
-    c.segments = readObjectList<ConnectionSegment>(r, "segments");
+    c.segments = r.template objectList<ConnectionSegment>("segments", readSegment<Reader>);
     return c;
 }
+
+} // namespace
+
+ConnectionWork ConnectionWork::fromJson(const Json &json, const QString &path) { return readConnection(JsonReader(json, path)); }
 
 // ---- HourlyWork ----
 
@@ -237,9 +256,11 @@ Json HourlyWork::toJson() const
         .take();
 }
 
-HourlyWork HourlyWork::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+HourlyWork readHourly(const Reader &r)
 {
-    const JsonReader r(json, path);
     HourlyWork h;
     h.id = r.requiredText("id");
     h.people = r.integer("people", 0);
@@ -247,6 +268,10 @@ HourlyWork HourlyWork::fromJson(const Json &json, const QString &path)
     h.description = r.text("description");
     return h;
 }
+
+} // namespace
+
+HourlyWork HourlyWork::fromJson(const Json &json, const QString &path) { return readHourly(JsonReader(json, path)); }
 
 // ---- AsphaltRestoration ----
 
@@ -269,9 +294,11 @@ Json AsphaltRestoration::toJson() const
         .take();
 }
 
-AsphaltRestoration AsphaltRestoration::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+AsphaltRestoration readAsphalt(const Reader &r)
 {
-    const JsonReader r(json, path);
     AsphaltRestoration a;
     a.id = r.requiredText("id");
     a.location = r.text("location", a.location);
@@ -281,6 +308,10 @@ AsphaltRestoration AsphaltRestoration::fromJson(const Json &json, const QString 
     a.overwidthMeters = r.decimal("overwidthMeters", 0);
     return a;
 }
+
+} // namespace
+
+AsphaltRestoration AsphaltRestoration::fromJson(const Json &json, const QString &path) { return readAsphalt(JsonReader(json, path)); }
 
 // ---- Incident ----
 
@@ -297,9 +328,11 @@ Json Incident::toJson() const
         .take();
 }
 
-Incident Incident::fromJson(const Json &json, const QString &path)
+namespace {
+
+template<typename Reader>
+Incident readIncident(const Reader &r)
 {
-    const JsonReader r(json, path);
     Incident i;
     i.id = r.requiredText("id");
     i.service = r.text("service", i.service);
@@ -308,6 +341,10 @@ Incident Incident::fromJson(const Json &json, const QString &path)
     i.files = r.textList("files");
     return i;
 }
+
+} // namespace
+
+Incident Incident::fromJson(const Json &json, const QString &path) { return readIncident(JsonReader(json, path)); }
 
 // ---- DailyReport ----
 
@@ -384,7 +421,7 @@ double DailyReport::personHours() const
     return sum;
 }
 
-QString DailyReport::reference() const { return referenceFor(id, workDate.date()); }
+QString DailyReport::reference() const { return referenceFor(id, workDate.localDay()); }
 
 QString DailyReport::referenceFor(const QString &id, QDate day)
 {
@@ -493,9 +530,11 @@ Json DailyReport::toJson() const
         .take();
 }
 
-DailyReport DailyReport::fromJson(const Json &json)
+namespace {
+
+template<typename Reader>
+DailyReport readReport(const Reader &r)
 {
-    const JsonReader r(json);
     DailyReport d;
     d.id = r.requiredText("id");
     d.crewCode = r.text("crewCode", d.crewCode);
@@ -503,28 +542,30 @@ DailyReport DailyReport::fromJson(const Json &json)
     d.dp = r.text("dp");
     d.workDate = r.requiredDateTime("workDate");
     d.workers = r.integer("workers", 5);
-    if (const Json *v = r.find("dayType")) {
-        const auto type = v->is_string() ? workdayTypeFromName(qtText(*v)) : std::nullopt;
+    const QString dayTypes = QStringLiteral("«normal», «rain» o «holiday»");
+    if (const std::optional<QString> name = r.choice("dayType", dayTypes)) {
+        const auto type = workdayTypeFromName(*name);
         if (!type)
-            r.fail("dayType", QStringLiteral("«normal», «rain» o «holiday»"));
+            r.fail("dayType", dayTypes);
         d.dayType = *type;
     }
     d.noWorkNote = r.text("noWorkNote");
     d.status = r.text("status", d.status);
-    if (const Json *v = r.find("syncState")) {
-        const auto state = v->is_string() ? syncStateFromName(qtText(*v)) : std::nullopt;
+    const QString syncStates = QStringLiteral("«local», «pending», «synced» o «failed»");
+    if (const std::optional<QString> name = r.choice("syncState", syncStates)) {
+        const auto state = syncStateFromName(*name);
         if (!state)
-            r.fail("syncState", QStringLiteral("«local», «pending», «synced» o «failed»"));
+            r.fail("syncState", syncStates);
         d.syncState = *state;
     }
-    d.trenches = readObjectList<Dig>(r, "trenches");
-    d.crossings = readObjectList<Dig>(r, "crossings");
-    d.connections = readObjectList<ConnectionWork>(r, "connections");
-    d.hourly = readObjectList<HourlyWork>(r, "hourly");
-    d.asphaltRestorations = readObjectList<AsphaltRestoration>(r, "asphaltRestorations");
+    d.trenches = r.template objectList<Dig>("trenches", readDig<Reader>);
+    d.crossings = r.template objectList<Dig>("crossings", readDig<Reader>);
+    d.connections = r.template objectList<ConnectionWork>("connections", readConnection<Reader>);
+    d.hourly = r.template objectList<HourlyWork>("hourly", readHourly<Reader>);
+    d.asphaltRestorations = r.template objectList<AsphaltRestoration>("asphaltRestorations", readAsphalt<Reader>);
     d.other = r.text("other");
     d.media = r.textList("media");
-    d.incidents = readObjectList<Incident>(r, "incidents");
+    d.incidents = r.template objectList<Incident>("incidents", readIncident<Reader>);
 
     const std::optional<DateTime> created = r.lenientDateTime("createdAt");
     const std::optional<DateTime> updated = r.lenientDateTime("updatedAt");
@@ -552,6 +593,31 @@ DailyReport DailyReport::fromJson(const Json &json)
     return d;
 }
 
+} // namespace
+
+DailyReport DailyReport::fromJson(const Json &json) { return readReport(JsonReader(json)); }
+
+static_assert(DailyReport::kFastReadPadding >= simdjson::SIMDJSON_PADDING);
+
+std::optional<DailyReport> DailyReport::tryFromJsonUtf8(std::string_view utf8, std::size_t capacity)
+{
+    // One parser per thread: it keeps its buffers between documents.
+    thread_local simdjson::dom::parser parser;
+    const auto document = capacity >= utf8.size() + kFastReadPadding
+        ? parser.parse(simdjson::padded_string_view(utf8.data(), utf8.size(), capacity))
+        : parser.parse(utf8.data(), utf8.size(), true);
+    if (document.error())
+        return std::nullopt;
+    try {
+        const FastJsonReader r(document.value_unsafe());
+        DailyReport d = readReport(r);
+        r.finish();
+        return d;
+    } catch (const FastJsonReader::Undecided &) {
+        return std::nullopt;
+    }
+}
+
 bool DailyReport::sameContentAs(const DailyReport &other) const
 {
     DailyReport a = *this;
@@ -567,6 +633,12 @@ bool DailyReport::sameContentAs(const DailyReport &other) const
 
 QString DailyReport::toJsonText() const { return dumpJsonText(toJson()); }
 
-DailyReport DailyReport::fromJsonText(const QString &text) { return fromJson(parseJsonText(text)); }
+DailyReport DailyReport::fromJsonText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (std::optional<DailyReport> read = tryFromJsonUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size()))))
+        return std::move(*read);
+    return fromJson(parseJsonText(text));
+}
 
 } // namespace zendrel

@@ -195,6 +195,11 @@ public:
     // Compact JSON text, as stored in the local database and in backups.
     QString toJsonText() const;
     static DailyReport fromJsonText(const QString &text);
+    // The report in UTF-8 JSON text read by the fast reader, or nothing when the general reader
+    // must decide (any error, a document the two parsers might read differently). `capacity`, the
+    // bytes readable from `utf8.data()`, spares a copy when it leaves simdjson's padding.
+    static std::optional<DailyReport> tryFromJsonUtf8(std::string_view utf8, std::size_t capacity = 0);
+    static constexpr std::size_t kFastReadPadding = 64;
 
     // Instants compare by time (DateTime's rule); the formula by JSON value.
     bool operator==(const DailyReport &) const = default;

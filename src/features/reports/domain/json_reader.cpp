@@ -11,10 +11,17 @@ using Json = nlohmann::ordered_json;
 
 QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
+QString describe(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("El documento") : QStringLiteral("El campo «%1»").arg(path);
+}
+
+} // namespace
+
 // DateTime counts microseconds in 64 bits, which covers about ±292,000 years around 1970; an
 // expanded year ("+999999-01-01") beyond that is not a date a report can hold, and parsing it
 // would overflow.
-std::optional<DateTime> parseDateTime(const QString &text)
+std::optional<DateTime> parseJsonDateTime(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() >= 7 && (t.at(0) == u'+' || t.at(0) == u'-')) {
@@ -25,13 +32,6 @@ std::optional<DateTime> parseDateTime(const QString &text)
     }
     return DateTime::tryParse(t);
 }
-
-QString describe(const QString &path)
-{
-    return path.isEmpty() ? QStringLiteral("El documento") : QStringLiteral("El campo «%1»").arg(path);
-}
-
-} // namespace
 
 JsonReader::JsonReader(const Json &value, QString path) : m_path(std::move(path))
 {
@@ -95,7 +95,7 @@ DateTime JsonReader::requiredDateTime(std::string_view key) const
     }
     if (!v->is_string())
         fail(key, QStringLiteral("una fecha en texto ISO 8601"));
-    if (auto parsed = parseDateTime(qtText(*v)))
+    if (auto parsed = parseJsonDateTime(qtText(*v)))
         return *parsed;
     fail(key, QStringLiteral("una fecha en texto ISO 8601"));
 }
@@ -151,7 +151,12 @@ std::int64_t JsonReader::truncatedInteger(std::string_view key, std::int64_t fal
         return v->get<std::int64_t>();
     if (!v->is_number_float())
         fail(key, QStringLiteral("un número"));
-    const double d = std::trunc(v->get<double>());
+    return truncatedToInteger(v->get<double>());
+}
+
+std::int64_t truncatedToInteger(double value)
+{
+    const double d = std::trunc(value);
     // 2^63 is exactly representable; anything at or beyond it saturates instead of overflowing.
     constexpr double limit = 9223372036854775808.0;
     if (!(d < limit))
@@ -159,6 +164,16 @@ std::int64_t JsonReader::truncatedInteger(std::string_view key, std::int64_t fal
     if (d < -limit)
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(d);
+}
+
+std::optional<QString> JsonReader::choice(std::string_view key, const QString &expected) const
+{
+    const Json *v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, expected);
+    return qtText(*v);
 }
 
 double JsonReader::decimal(std::string_view key, double fallback) const
@@ -184,9 +199,12 @@ std::optional<double> JsonReader::optionalDecimal(std::string_view key) const
 std::optional<DateTime> JsonReader::lenientDateTime(std::string_view key) const
 {
     const Json *v = find(key);
-    if (!v || !v->is_string())
+    if (!v)
         return std::nullopt;
-    return parseDateTime(qtText(*v));
+    // Only text is forgiven; a number or an object here is a wrongly typed value like any other.
+    if (!v->is_string())
+        fail(key, QStringLiteral("una fecha en texto ISO 8601"));
+    return parseJsonDateTime(qtText(*v));
 }
 
 QStringList JsonReader::textList(std::string_view key) const

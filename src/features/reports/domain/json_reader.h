@@ -51,11 +51,28 @@ public:
     std::int64_t truncatedInteger(std::string_view key, std::int64_t fallback) const;
     double decimal(std::string_view key, double fallback) const;
     std::optional<double> optionalDecimal(std::string_view key) const;
-    // Text that does not parse counts as absent.
+    // Text that does not parse counts as absent; a value that is not text fails.
     std::optional<DateTime> lenientDateTime(std::string_view key) const;
     QStringList textList(std::string_view key) const;
+    // Text naming one of a set of values: nothing when absent or null, `expected` in the error
+    // when the value is not text. The caller checks the name.
+    std::optional<QString> choice(std::string_view key, const QString &expected) const;
     // The array, or nullptr when absent or null; fails when the value is not an array.
     const Json *array(std::string_view key) const;
+    // Each element of an array member read as an object by `read(const JsonReader &)`.
+    template<typename Item, typename Read>
+    QList<Item> objectList(std::string_view key, Read read) const
+    {
+        QList<Item> out;
+        const Json *list = array(key);
+        if (!list)
+            return out;
+        out.reserve(static_cast<qsizetype>(list->size()));
+        std::size_t i = 0;
+        for (const Json &element : *list)
+            out.append(read(JsonReader(element, pathOf(key, i++))));
+        return out;
+    }
     // An object copied as it is; absent or null gives an empty object.
     Json object(std::string_view key) const;
 
@@ -72,6 +89,12 @@ private:
     // hit makes a whole read linear instead of quadratic.
     mutable std::size_t m_cursor = 0;
 };
+
+// The reading of the time stamps of stored records: ISO 8601 text, surrounding blanks allowed.
+std::optional<DateTime> parseJsonDateTime(const QString &text);
+
+// Any number cut towards zero, saturating at the 64-bit limits.
+std::int64_t truncatedToInteger(double value);
 
 // A list member whose elements are records read by Item::fromJson(element, path); absent or
 // null gives an empty list.

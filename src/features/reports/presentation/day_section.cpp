@@ -101,7 +101,7 @@ DaySection::DaySection(ReportFormHost &host, QWidget *parent) : FormPart(host, p
 void DaySection::buildWorkDate(QBoxLayout *into)
 {
     QPushButton *date = addPicker(into, QStringLiteral("Fecha real del trabajo"), IconName::Calendar,
-                                  [this] { return host().report().workDate.date().toString(QStringLiteral("dd/MM/yyyy")); });
+                                  [this] { return host().report().workDate.localDay().toString(QStringLiteral("dd/MM/yyyy")); });
     date->setObjectName(QStringLiteral("workDate"));
     date->setToolTip(QStringLiteral("Cambiar la fecha"));
     connect(date, &QPushButton::clicked, this, [this] { startDetached(pickWorkDate(), recordIn(area::reportEditor)); });
@@ -112,7 +112,7 @@ QCoro::Task<> DaySection::pickWorkDate()
     QPointer<DaySection> self(this);
     const QString reportId = host().report().id;
     DatePickerOptions options;
-    options.initialDate = host().report().workDate.date();
+    options.initialDate = host().report().workDate.localDay();
     options.firstDate = firstWorkDate();
     options.lastDate = lastWorkDate();
     const std::optional<QDate> day = co_await DatePicker::pick(this, options);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zendrel {
@@ -164,11 +165,15 @@ QCoro::Task<> FullReportPage::_load()
                                        QStringLiteral("La copia local no respondió en 8 segundos."));
         if (!guard)
             co_return;
-        std::optional<DailyReport> draft = co_await withTimeout(
-            store.loadDraft(), kDraftLimit, QStringLiteral("El borrador no se pudo leer en 5 segundos."));
+        // The draft is one of the reports just read; taking it from the list spares decoding it twice.
+        const std::optional<QString> draftId = co_await withTimeout(
+            store.currentDraftId(), kDraftLimit, QStringLiteral("El borrador no se pudo leer en 5 segundos."));
         if (!guard)
             co_return;
-        current = draft ? std::move(*draft) : fresh(reports.isEmpty() ? QString() : reports.last().project);
+        const auto draft = draftId ? std::find_if(reports.crbegin(), reports.crend(),
+                                                  [&](const DailyReport &r) { return r.id == *draftId; })
+                                   : reports.crend();
+        current = draft != reports.crend() ? *draft : fresh(reports.isEmpty() ? QString() : reports.last().project);
         if (workerCrew) {
             current.crewCode = *workerCrew;
             co_await withTimeout(store.saveDraft(current), kDraftLimit,

@@ -64,7 +64,7 @@ ProductivityPage::ProductivityPage(AppServices &services, QList<DailyReport> rep
     const auto from = [&sent](QDate first) {
         QList<DailyReport> inPeriod;
         for (const DailyReport &r : std::as_const(sent)) {
-            if (r.workDate.date() >= first)
+            if (r.workDate.localDay() >= first)
                 inPeriod.append(r);
         }
         return inPeriod;

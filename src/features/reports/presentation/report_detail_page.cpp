@@ -102,7 +102,7 @@ ReportDetailPage::ReportDetailPage(AppServices &services, DailyReport report, Da
     line(data, QStringLiteral("Proyecto"), r.project);
     line(data, QStringLiteral("DP"), r.dp);
     line(data, QStringLiteral("Grupo"), r.crewCode);
-    line(data, QStringLiteral("Fecha de trabajo"), r.workDate.toIso8601().section(u'T', 0, 0));
+    line(data, QStringLiteral("Fecha de trabajo"), r.workDate.toLocal().toIso8601().section(u'T', 0, 0));
     line(data, QStringLiteral("Trabajadores"), QString::number(r.workers));
     line(data, QStringLiteral("Estado"), r.isSent() ? QStringLiteral("Enviado") : QStringLiteral("Borrador"));
     line(data, QStringLiteral("Semáforo del día"), m_day.light());

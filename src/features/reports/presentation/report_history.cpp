@@ -94,7 +94,7 @@ void ReportHistory::redraw()
     items.reserve(m_rows.size());
     for (const DailyReport &r : std::as_const(m_rows)) {
         const DailyProductivity day = dailyFor(r);
-        const QDate date = r.workDate.date();
+        const QDate date = r.workDate.localDay();
         const QString official = r.validatedOfficialMeters
                                      ? QStringLiteral("Oficial: ") + r.validatedOfficialReference
                                      : QStringLiteral("Medición manual provisional");

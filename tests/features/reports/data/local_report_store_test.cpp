@@ -170,11 +170,13 @@ TEST_F(LocalReportStoreTest, DraftPointerFollowsSaveDraftAndDeleteReport)
     // Deleting another report keeps the pointer.
     await(store.deleteReport(other.id));
     EXPECT_EQ(await(store.loadDraft()), std::optional<DailyReport>(draft));
+    EXPECT_EQ(await(store.currentDraftId()), std::optional<QString>(draft.id));
     EXPECT_EQ(idsOf(await(store.loadReports())), QStringList({draft.id}));
 
     // Deleting the draft removes it and its pointer.
     await(store.deleteReport(draft.id));
     EXPECT_EQ(await(store.loadDraft()), std::nullopt);
+    EXPECT_EQ(await(store.currentDraftId()), std::nullopt);
     EXPECT_EQ(raw().integer("SELECT count(*) FROM app_state WHERE key = 'current_draft_id'"), 0);
 
     // A later report of that id does not become the draft again by itself.
