@@ -44,8 +44,11 @@ QString fixedHalfAway(double value, int decimals)
     }
     const std::size_t intLen = digits.size() - decimals;
     std::string out = digits.substr(0, intLen);
-    if (decimals > 0)
-        out += "." + digits.substr(intLen);
+    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
+    if (decimals > 0) {
+        out += '.';
+        out += digits.substr(intLen);
+    }
     if (negative && out.find_first_not_of("0.") != std::string::npos)
         out.insert(out.begin(), '-');
     return QString::fromStdString(out);

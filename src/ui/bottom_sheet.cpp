@@ -68,14 +68,23 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, BottomSheetOptions opt
     m_title->setVisible(!m_options.title.isEmpty());
     column->addWidget(m_title);
 
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    if (m_options.contentScrolls) {
+        bodyLayout->setContentsMargins(16, 0, 16, 0);
+        if (m_content) {
+            m_content->setParent(m_body);
+            bodyLayout->addWidget(m_content, 1);
+        }
+        column->addWidget(m_body, 1);
+        return;
+    }
     auto *scroll = new QScrollArea(p);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(16, 0, 16, 24);
     if (m_content) {
         m_content->setParent(m_body);

@@ -20,6 +20,9 @@ struct BottomSheetOptions {
     bool dismissible = true;
     int maxWidth = 720;
     QString objectName;
+    // Content that scrolls itself (a list) fills the sheet down to its bottom edge; other content
+    // sits in a scrolling area with a margin below it.
+    bool contentScrolls = false;
 };
 
 struct SheetChoice {

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPinchGesture>
 #include <QTimer>
 #include <QWheelEvent>
@@ -69,6 +70,7 @@ QCoro::Task<Decoded> finished(QFuture<Decoded> future)
 }
 
 constexpr std::chrono::seconds kFileLimit{15};
+constexpr qreal kThumbnailRadius = 8;
 const QString kFailedText = QStringLiteral("No se pudo cargar la imagen");
 
 } // namespace
@@ -81,6 +83,18 @@ ImageView::ImageView(QWidget *parent) : QWidget(parent), m_alive(std::make_share
     grabGesture(Qt::PinchGesture);
     m_spinner = new ProgressSpinner(40, this);
     m_spinner->hide();
+}
+
+ImageView *ImageView::thumbnail(int size, QWidget *parent)
+{
+    auto *view = new ImageView(parent);
+    view->m_thumbnail = true;
+    view->setFixedSize(size, size);
+    view->ungrabGesture(Qt::PinchGesture);
+    delete view->m_spinner;
+    view->m_spinner = new ProgressSpinner(std::min(40, size / 2), view);
+    view->m_spinner->hide();
+    return view;
 }
 
 ImageView::~ImageView()
@@ -216,7 +230,9 @@ double ImageView::fitScale() const
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return 1.0;
-    return std::min(double(width()) / m_image.width(), double(height()) / m_image.height());
+    const double across = double(width()) / m_image.width();
+    const double down = double(height()) / m_image.height();
+    return m_thumbnail ? std::max(across, down) : std::min(across, down);
 }
 
 QRectF ImageView::imageRect() const
@@ -231,7 +247,7 @@ QRectF ImageView::imageRect() const
 
 void ImageView::setZoom(double zoom, QPointF anchor)
 {
-    if (m_image.isNull())
+    if (m_image.isNull() || m_thumbnail)
         return;
     if (anchor.x() < 0 || anchor.y() < 0)
         anchor = QRectF(rect()).center();
@@ -300,6 +316,12 @@ void ImageView::paintEvent(QPaintEvent *)
 {
     const auto &theme = AppTheme::light();
     QPainter p(this);
+    if (m_thumbnail) {
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), kThumbnailRadius, kThumbnailRadius);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(corners);
+    }
     p.fillRect(rect(), theme.surfaceContainer);
     if (m_state == State::Ready) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -308,6 +330,13 @@ void ImageView::paintEvent(QPaintEvent *)
     }
     if (m_state == State::Loading)
         return;
+    if (m_thumbnail) {
+        // Too small for the text: the mark alone says what happened.
+        const qreal side = std::min(width(), height()) * 0.6;
+        const QRectF mark((width() - side) / 2, (height() - side) / 2, side, side);
+        Icons::paint(p, mark, m_state == State::Failed ? IconName::BrokenImage : IconName::Image, theme.outline);
+        return;
+    }
     const int iconSize = 48;
     const QRectF iconRect((width() - iconSize) / 2.0, (height() - iconSize) / 2.0 - (m_state == State::Failed ? 14 : 0),
                           iconSize, iconSize);
@@ -327,7 +356,8 @@ void ImageView::resizeEvent(QResizeEvent *e)
 
 void ImageView::wheelEvent(QWheelEvent *e)
 {
-    if (m_state != State::Ready) {
+    // A thumbnail lets the wheel scroll the page it sits in.
+    if (m_state != State::Ready || m_thumbnail) {
         e->ignore();
         return;
     }
@@ -376,7 +406,7 @@ void ImageView::mouseReleaseEvent(QMouseEvent *e)
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (m_state != State::Ready)
+    if (m_state != State::Ready || m_thumbnail)
         return;
     if (m_zoom > 1.0)
         resetView();

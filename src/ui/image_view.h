@@ -21,7 +21,8 @@ class ProgressSpinner;
 // Shows one picture, from a file or from an address, fitted to the view. The wheel, a pinch or
 // the zoom operations enlarge it around a point; dragging pans it; a double click goes back to
 // the fitted view (or doubles the size). While loading it shows a progress indicator; when the
-// picture cannot be had, a broken-image mark and a short text.
+// picture cannot be had, a broken-image mark and a short text. A thumbnail (thumbnail()) is the
+// same view as a still square: the picture cropped to fill it, rounded corners, no zoom.
 class ImageView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,10 @@ public:
     explicit ImageView(QWidget *parent = nullptr);
     ~ImageView() override;
 
+    // A still square of `size` pixels that the picture fills, its overflow cut off evenly.
+    static ImageView *thumbnail(int size, QWidget *parent = nullptr);
+    bool isThumbnail() const { return m_thumbnail; }
+
     // Reads and decodes the file away from the UI thread (orientation from EXIF applied).
     void setFile(const QString &path);
     // Fetches the address through the application's network manager (AppServices::network()), so
@@ -45,6 +50,7 @@ public:
     State state() const { return m_state; }
     QString errorText() const { return m_error; }
     QSize imageSize() const { return m_image.size(); }
+    const QImage &image() const { return m_image; }
 
     // 1 is the fitted size; at most maxZoom.
     double zoom() const { return m_zoom; }
@@ -86,6 +92,7 @@ private:
     QPointF m_pan;
     QPointF m_lastDrag;
     bool m_dragging = false;
+    bool m_thumbnail = false;
     quint64 m_generation = 0;
     std::shared_ptr<bool> m_alive;
     QPointer<QNetworkReply> m_reply;

@@ -2,12 +2,15 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace zendrel {
 
@@ -17,6 +20,11 @@ constexpr int kPadding = 16;
 constexpr int kMark = 40;
 constexpr int kAction = 40;
 constexpr int kActionGap = 4;
+// A filled button in a row: as tall as an icon action, padded like the kit's buttons.
+constexpr int kButtonIcon = 18;
+constexpr int kButtonStart = 16;
+constexpr int kButtonIconGap = 8;
+constexpr int kButtonEnd = 20;
 constexpr int kEndPadding = 8;
 // Measured text can come out a pixel wider when drawn; the slack keeps it from being elided.
 constexpr int kTextSlack = 2;
@@ -29,8 +37,9 @@ struct RowLayout {
     QList<QRect> actions;
 };
 
-RowLayout layoutRow(const QRect &r, bool hasMark, int actionCount, int trailingWidth)
+RowLayout layoutRow(const QRect &r, bool hasMark, const QList<int> &actionWidths, int trailingWidth)
 {
+    const auto actionCount = int(actionWidths.size());
     RowLayout l;
     int left = r.left() + kPadding;
     if (hasMark) {
@@ -39,8 +48,9 @@ RowLayout layoutRow(const QRect &r, bool hasMark, int actionCount, int trailingW
     }
     int right = r.right() + 1 - (actionCount > 0 ? kEndPadding : kPadding);
     for (int i = actionCount - 1; i >= 0; --i) {
-        l.actions.prepend(QRect(right - kAction, r.center().y() - kAction / 2 + 1, kAction, kAction));
-        right -= kAction + kActionGap;
+        const int w = actionWidths[i];
+        l.actions.prepend(QRect(right - w, r.center().y() - kAction / 2 + 1, w, kAction));
+        right -= w + kActionGap;
     }
     if (actionCount > 0)
         right -= kPadding - kActionGap;
@@ -59,7 +69,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {kPadding * 2 + kMark, ItemList::rowHeight};
+        return {kPadding * 2 + kMark, m_list->rowExtent()};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -77,7 +87,7 @@ public:
         const QColor markColor = index.data(ItemRole::MarkColor).value<QColor>();
         const QString trailing = index.data(ItemRole::Trailing).toString();
         const QList<RowAction> actions = m_list->actionsOf(index);
-        const RowLayout l = layoutRow(r, markColor.isValid(), int(actions.size()), trailingWidth(trailing));
+        const RowLayout l = layoutRow(r, markColor.isValid(), actionWidths(actions), trailingWidth(trailing));
 
         if (markColor.isValid()) {
             p->setPen(Qt::NoPen);
@@ -89,8 +99,9 @@ public:
         }
 
         const QString title = index.data(ItemRole::Title).toString();
-        // Up to two lines under the title, split at a line break.
-        const QStringList subtitle = index.data(ItemRole::Subtitle).toString().split(QLatin1Char('\n')).mid(0, 2);
+        // The lines under the title, split at line breaks, as many as the list shows.
+        const QStringList subtitle =
+            index.data(ItemRole::Subtitle).toString().split(QLatin1Char('\n')).mid(0, m_list->subtitleLines());
         const int titleHeight = m_titleMetrics.height();
         const int lineHeight = m_subtitleMetrics.height();
         const int subtitleHeight = subtitle.first().isEmpty() && subtitle.size() == 1 ? 0 : (lineHeight + 2) * int(subtitle.size());
@@ -115,13 +126,17 @@ public:
                         m_trailingMetrics.elidedText(trailing, Qt::ElideRight, l.trailing.width()));
         }
         for (qsizetype i = 0; i < actions.size(); ++i) {
-            const QRectF icon = QRectF(l.actions[i]).adjusted(8, 8, -8, -8);
-            Icons::paint(*p, icon, actions[i].icon, t.onSurfaceVariant);
+            if (actions[i].text.isEmpty()) {
+                const QRectF icon = QRectF(l.actions[i]).adjusted(8, 8, -8, -8);
+                Icons::paint(*p, icon, actions[i].icon, t.onSurfaceVariant);
+            } else {
+                paintButton(p, l.actions[i], actions[i]);
+            }
         }
 
         p->setPen(t.outlineVariant);
         p->drawLine(QPointF(l.text.left(), r.bottom() + 0.5), QPointF(r.right(), r.bottom() + 0.5));
-        if ((option.state & QStyle::State_HasFocus) && m_list->hasFocus()) {
+        if ((option.state & QStyle::State_HasFocus) && m_list->showsFocusRing()) {
             p->setPen(QPen(t.primary, 2));
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
@@ -134,10 +149,38 @@ public:
         fonts(m_list->font());
         const QString trailing = index.data(ItemRole::Trailing).toString();
         return layoutRow(rect, index.data(ItemRole::MarkColor).value<QColor>().isValid(),
-                         int(m_list->actionsOf(index).size()), trailingWidth(trailing));
+                         actionWidths(m_list->actionsOf(index)), trailingWidth(trailing));
     }
 
 private:
+    QList<int> actionWidths(const QList<RowAction> &actions) const
+    {
+        QList<int> widths;
+        widths.reserve(actions.size());
+        for (const RowAction &a : actions) {
+            widths.append(a.text.isEmpty() ? kAction
+                                           : kButtonStart + kButtonIcon + kButtonIconGap +
+                                                 m_buttonMetrics.horizontalAdvance(a.text) + kTextSlack + kButtonEnd);
+        }
+        return widths;
+    }
+
+    // The kit's filled button, painted: a primary pill with its icon and text in the on-primary colour.
+    void paintButton(QPainter *p, const QRect &at, const RowAction &action) const
+    {
+        const AppTheme &t = AppTheme::light();
+        p->setPen(Qt::NoPen);
+        p->setBrush(t.primary);
+        p->drawRoundedRect(QRectF(at), at.height() / 2.0, at.height() / 2.0);
+        const QRectF icon(at.left() + kButtonStart, at.center().y() + 1 - kButtonIcon / 2.0, kButtonIcon, kButtonIcon);
+        Icons::paint(*p, icon, action.icon, t.onPrimary);
+        p->setFont(m_buttonFont);
+        p->setPen(t.onPrimary);
+        const int textLeft = int(icon.right()) + kButtonIconGap;
+        p->drawText(QRect(textLeft, at.top(), at.right() + 1 - kButtonEnd + kTextSlack - textLeft, at.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, action.text);
+    }
+
     int trailingWidth(const QString &trailing) const
     {
         return trailing.isEmpty() ? 0 : m_trailingMetrics.horizontalAdvance(trailing) + kTextSlack;
@@ -158,14 +201,17 @@ private:
         m_titleMetrics = QFontMetrics(m_titleFont);
         m_subtitleMetrics = QFontMetrics(m_subtitleFont);
         m_trailingMetrics = QFontMetrics(m_trailingFont);
+        m_buttonFont = AppTheme::font(TextRole::Label, base);
+        m_buttonMetrics = QFontMetrics(m_buttonFont);
     }
 
     ItemList *m_list;
     mutable bool m_ready = false;
     mutable bool m_strong = false;
     mutable QFont m_base;
-    mutable QFont m_titleFont, m_subtitleFont, m_markFont, m_trailingFont;
-    mutable QFontMetrics m_titleMetrics{QFont()}, m_subtitleMetrics{QFont()}, m_trailingMetrics{QFont()};
+    mutable QFont m_titleFont, m_subtitleFont, m_markFont, m_trailingFont, m_buttonFont;
+    mutable QFontMetrics m_titleMetrics{QFont()}, m_subtitleMetrics{QFont()}, m_trailingMetrics{QFont()},
+        m_buttonMetrics{QFont()};
 };
 
 } // namespace
@@ -192,13 +238,26 @@ void ItemList::addRowAction(IconName icon, const QString &toolTip, const QString
     viewport()->update();
 }
 
+void ItemList::addRowButton(IconName icon, const QString &text, const QString &name)
+{
+    m_actions.append(RowAction{icon, text, name, text});
+    viewport()->update();
+}
+
+void ItemList::setSubtitleLines(int lines)
+{
+    m_subtitleLines = std::clamp(lines, 1, 3);
+    // Every row changes height: the view lays its rows out again.
+    doItemsLayout();
+}
+
 void ItemList::setStrongTrailing(bool strong)
 {
     m_strongTrailing = strong;
     viewport()->update();
 }
 
-int ItemList::heightForRows(int rows) const { return rows * rowHeight + 2 * frameWidth(); }
+int ItemList::heightForRows(int rows) const { return rows * rowExtent() + 2 * frameWidth(); }
 
 QList<RowAction> ItemList::actionsOf(const QModelIndex &index) const
 {
@@ -238,6 +297,7 @@ std::pair<QModelIndex, QString> ItemList::actionAt(const QPoint &pos) const
 
 void ItemList::mousePressEvent(QMouseEvent *e)
 {
+    m_keyboardFocus = false;
     const auto [index, name] = actionAt(e->position().toPoint());
     m_pressedAction = {index, name};
     if (!name.isEmpty() && e->button() == Qt::LeftButton) {
@@ -261,8 +321,18 @@ void ItemList::mouseReleaseEvent(QMouseEvent *e)
     QListView::mouseReleaseEvent(e);
 }
 
+void ItemList::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QListView::focusInEvent(e);
+}
+
 void ItemList::keyPressEvent(QKeyEvent *e)
 {
+    if (!m_keyboardFocus) {
+        m_keyboardFocus = true;
+        viewport()->update();
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         emit rowActivated(currentIndex());
         e->accept();

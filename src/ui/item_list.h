@@ -15,7 +15,7 @@ namespace zendrel {
 namespace ItemRole {
 enum : int {
     Title = Qt::DisplayRole,
-    Subtitle = Qt::UserRole + 1, // one line, or two split at a line break
+    Subtitle = Qt::UserRole + 1, // lines split at line breaks, as many as the list shows (setSubtitleLines)
     MarkText,   // a short text in the leading round mark
     MarkColor,  // the mark's fill; a row without one has no mark
     Trailing,   // a short word at the end ("VERDE", an amount)
@@ -27,6 +27,8 @@ struct RowAction {
     IconName icon = IconName::None;
     QString toolTip;
     QString name;
+    // With a text the action is a filled button (icon and text) rather than a bare icon.
+    QString text;
 };
 
 // A list of rows over any model: a leading mark, a title with a line under it, a trailing word and
@@ -38,6 +40,13 @@ public:
     explicit ItemList(QWidget *parent = nullptr);
 
     void addRowAction(IconName icon, const QString &toolTip, const QString &name);
+    // An action drawn as the kit's filled button: the row's main step ("Corregir").
+    void addRowButton(IconName icon, const QString &text, const QString &name);
+    // How many lines the subtitle may take: one or two (the default), or three in a taller row.
+    void setSubtitleLines(int lines);
+    int subtitleLines() const { return m_subtitleLines; }
+    // This list's row height: rowHeight, or threeLineRowHeight when its subtitle has three lines.
+    int rowExtent() const { return m_subtitleLines > 2 ? threeLineRowHeight : rowHeight; }
     // The trailing word as a figure: bold, in the text colour (a row's total).
     void setStrongTrailing(bool strong);
     bool hasStrongTrailing() const { return m_strongTrailing; }
@@ -48,8 +57,12 @@ public:
     QList<RowAction> actionsOf(const QModelIndex &index) const;
     // Where a row's action is drawn, in the viewport; empty when the row does not offer it.
     QRect actionRect(const QModelIndex &index, const QString &name) const;
+    // The current row is ringed only while the keyboard moves through the list, not after a click
+    // or when a sheet hands the list the focus on opening.
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
 
     static constexpr int rowHeight = 72;
+    static constexpr int threeLineRowHeight = 92;
 
 signals:
     void rowActivated(const QModelIndex &index);
@@ -59,6 +72,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     bool viewportEvent(QEvent *e) override;
 
 private:
@@ -68,6 +82,8 @@ private:
     QList<RowAction> m_actions;
     std::pair<QPersistentModelIndex, QString> m_pressedAction;
     bool m_strongTrailing = false;
+    int m_subtitleLines = 2;
+    bool m_keyboardFocus = false;
 };
 
 // A plain list of rows for the simple lists (and the gallery and benchmarks).

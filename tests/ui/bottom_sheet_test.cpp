@@ -4,6 +4,7 @@
 #include "ui/buttons.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 
 using namespace zendrel;
@@ -44,6 +45,23 @@ TEST_F(BottomSheetTest, StartsAtThreeQuartersOfTheWindowAndAnswersFromItsContent
     EXPECT_EQ(result->value->toString(), QStringLiteral("reabrir"));
     settle();
     EXPECT_EQ(BottomSheet::current(), nullptr);
+}
+
+TEST_F(BottomSheetTest, ContentThatScrollsItselfFillsTheSheetToItsBottom)
+{
+    auto *list = new QListView;
+    BottomSheetOptions o;
+    o.title = QStringLiteral("Histórico · 0 partes");
+    o.contentScrolls = true;
+    start(BottomSheet::open(root, list, o));
+    BottomSheet *sheet = BottomSheet::current();
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    const QRect inPanel(list->mapTo(sheet->panel(), QPoint(0, 0)), list->size());
+    EXPECT_EQ(inPanel.bottom(), sheet->panel()->rect().bottom());
+    EXPECT_GT(list->height(), sheet->sheetHeight() / 2);
+    sheet->dismiss();
+    settle();
 }
 
 struct DragCase {

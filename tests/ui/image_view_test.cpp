@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace zendrel;
 using namespace zendrel::test;
 
@@ -148,6 +150,24 @@ TEST(ImageView, ZoomStaysWithinItsLimitsAndPanCannotLeaveTheEdges)
 
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(view.zoom(), 1.0) << "double click goes back to the fitted view";
+}
+
+TEST(ImageView, AThumbnailIsFilledByItsPictureCentredAndStaysStill)
+{
+    std::unique_ptr<ImageView> thumb(ImageView::thumbnail(58));
+    EXPECT_EQ(thumb->size(), QSize(58, 58));
+    for (const QSize picture : {QSize(320, 200), QSize(200, 320)}) {
+        thumb->setImage(QImage(picture, QImage::Format_RGB32));
+        const QRectF r = thumb->imageRect();
+        constexpr double e = 1e-6; // scaling leaves rounding in the last digits
+        EXPECT_TRUE(r.adjusted(-e, -e, e, e).contains(QRectF(0, 0, 58, 58))) << "no band beside the picture";
+        EXPECT_NEAR(r.center().x(), 29, e) << "the overflow is cut evenly";
+        EXPECT_NEAR(r.center().y(), 29, e);
+        EXPECT_NEAR(std::min(r.width(), r.height()), 58.0, e);
+    }
+    thumb->setZoom(2.0);
+    QTest::mouseDClick(thumb.get(), Qt::LeftButton, {}, QPoint(29, 29));
+    EXPECT_EQ(thumb->zoom(), 1.0) << "a thumbnail does not zoom";
 }
 
 struct AddressCase {

@@ -112,14 +112,47 @@ TEST_F(ItemListTest, ClicksOnARowOrOnItsActionsSayWhich)
     EXPECT_TRUE(list->actionRect(model.index(1), QStringLiteral("delete")).isEmpty()) << "odd rows offer no delete";
 }
 
-TEST_F(ItemListTest, EnterActivatesTheCurrentRow)
+TEST_F(ItemListTest, AButtonActionInAThreeLineRowIsAFilledPillThatTriggers)
+{
+    auto *three = new ItemList;
+    three->addRowButton(IconName::Edit, QStringLiteral("Corregir"), QStringLiteral("correct"));
+    three->addRowAction(IconName::Delete, QStringLiteral("Eliminar"), QStringLiteral("delete"));
+    three->setSubtitleLines(3);
+    auto *rows = new ListItemsModel(three);
+    ListItem item;
+    item.title = QStringLiteral("Obra · DP-1");
+    item.subtitle = QStringLiteral("uno\ndos\ntres");
+    rows->setItems({item});
+    three->setModel(rows);
+    root->setBody(three, false);
+    settle();
+    QSignalSpy pressed(three, &ItemList::actionTriggered);
+    const QModelIndex index = rows->index(0);
+    EXPECT_EQ(three->visualRect(index).height(), ItemList::threeLineRowHeight);
+    const QRect button = three->actionRect(index, QStringLiteral("correct"));
+    const QRect icon = three->actionRect(index, QStringLiteral("delete"));
+    EXPECT_GT(button.width(), 2 * icon.width()) << "the button carries its text";
+    EXPECT_LT(button.right(), icon.left());
+    // Left of the icon: the pill's own fill.
+    const QImage shot = three->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(button.left() + 8, button.center().y()), AppTheme::light().primary);
+    QTest::mouseClick(three->viewport(), Qt::LeftButton, {}, QPoint(button.right() - 12, button.center().y()));
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(1).toString(), QStringLiteral("correct"));
+}
+
+TEST_F(ItemListTest, EnterActivatesTheCurrentRowAndOnlyTheKeyboardRingsIt)
 {
     list->setFocus();
     list->setCurrentIndex(model.index(41));
+    EXPECT_FALSE(list->showsFocusRing()) << "handed the focus, not reached by keyboard";
     QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(list->showsFocusRing());
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(activated->count(), 1);
     EXPECT_EQ(activated->at(0).at(0).toModelIndex().row(), 42);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(42)).center());
+    EXPECT_FALSE(list->showsFocusRing());
 }
 
 } // namespace

@@ -45,10 +45,15 @@ QWidget *fileLine(QWidget *leading, const QString &name, const QString &note)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(12);
     layout->addWidget(leading);
+    // The name and its note stay together, centred beside the picture.
     auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
     texts->addWidget(Typography::label(name, TextRole::Subtitle));
     texts->addWidget(Typography::label(note, TextRole::Caption, nullptr, AppTheme::light().onSurfaceVariant));
+    texts->addStretch(1);
     layout->addLayout(texts, 1);
     return row;
 }
@@ -229,6 +234,8 @@ void ReportDetailPage::line(Card *card, const QString &label, const QString &val
     row->setObjectName(label);
     row->labelWidget()->setFixedWidth(kLabelColumn);
     Typography::apply(row->labelWidget(), TextRole::Strong);
+    // The label carries the weight; the value reads as plain text after it.
+    Typography::apply(row->valueWidget(), TextRole::Body);
     row->valueWidget()->setWordWrap(true);
     row->valueWidget()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     card->addWidget(row);
@@ -240,9 +247,8 @@ void ReportDetailPage::mediaLine(Card *card, const QString &path)
     const bool image = isLocalImage(path);
     QWidget *leading = nullptr;
     if (image && exists) {
-        auto *thumb = new ImageView;
+        ImageView *thumb = ImageView::thumbnail(58);
         thumb->setObjectName(QStringLiteral("thumbnail"));
-        thumb->setFixedSize(58, 58);
         thumb->setFile(path);
         leading = thumb;
     } else {
@@ -304,9 +310,8 @@ QCoro::Task<> ReportDetailPage::_cloudMedia(Card *card)
     for (const CloudFile &file : files) {
         QWidget *leading = nullptr;
         if (file.image) {
-            auto *thumb = new ImageView;
+            ImageView *thumb = ImageView::thumbnail(64);
             thumb->setObjectName(QStringLiteral("thumbnail"));
-            thumb->setFixedSize(64, 64);
             thumb->setUrl(file.signedUrl, m_services.network());
             leading = thumb;
         } else {

@@ -42,7 +42,8 @@ ReportHistory::ReportHistory(FullReportPage &editor, AppServices &services, QWid
     column->addWidget(m_empty);
     m_list = new ItemList;
     m_list->setObjectName(QStringLiteral("reports"));
-    m_list->addRowAction(IconName::Edit, QStringLiteral("Corregir"), kCorrect);
+    m_list->addRowButton(IconName::Edit, QStringLiteral("Corregir"), kCorrect);
+    m_list->setSubtitleLines(3);
     m_list->addRowAction(IconName::Delete, QStringLiteral("Borrar parte (administración/oficina)"), kDelete);
     m_model = new ListItemsModel(m_list);
     m_list->setModel(m_model);
@@ -73,6 +74,7 @@ QCoro::Task<> ReportHistory::open(FullReportPage &editor, AppServices &services)
     options.title = heading(editor.reports().size());
     options.initialHeight = 0.75;
     options.objectName = QStringLiteral("historySheet");
+    options.contentScrolls = true;
     co_await BottomSheet::open(&editor, content, std::move(options));
 }
 
@@ -98,8 +100,7 @@ void ReportHistory::redraw()
                                      : QStringLiteral("Medición manual provisional");
         ListItem item;
         item.title = r.project + QStringLiteral(" · ") + r.dp;
-        // The row shows two lines under its title; the third goes after the figures.
-        item.subtitle = QStringLiteral("%1 · %2/%3/%4\n%5 m · Semáforo diario %6 (total %7 m) · %8 · %9")
+        item.subtitle = QStringLiteral("%1 · %2/%3/%4\n%5 m · Semáforo diario %6 (total %7 m) · %8\n%9")
                             .arg(r.reference())
                             .arg(date.day())
                             .arg(date.month())

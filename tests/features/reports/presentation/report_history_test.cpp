@@ -129,6 +129,9 @@ TEST_F(ReportHistoryTest, WorkerReopensAReturnedReport)
     const DailyReport returned = report(3, true, SyncState::synced, QStringLiteral("requested"));
     ReportHistory *h = history(profileOf(AppRole::worker));
     ASSERT_NE(h, nullptr);
+    const QList<RowAction> offered = h->list()->actionsOf(h->model()->index(rowOf(h, returned)));
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].text, QStringLiteral("Corregir")) << "a filled button, not a bare icon";
     press(h, rowOf(h, returned), QStringLiteral("correct"));
     ASSERT_TRUE(waitUntil([&] { return MessageBar::currentText(page) == "Parte abierto para corregir: Faltan fotos"; }));
     EXPECT_TRUE(waitUntil([] { return BottomSheet::current() == nullptr; }));
@@ -180,7 +183,7 @@ TEST_F(ReportHistoryTest, DraftAloneOnItsDayShowsItsOwnLightAndTotalAndOpensItsD
     EXPECT_TRUE(subtitle.contains(QStringLiteral("Semáforo diario %1 (total 50 m) · Borrador").arg(own.light())))
         << subtitle.toStdString();
     EXPECT_TRUE(subtitle.startsWith(draft.reference() + QStringLiteral(" · 5/3/2026\n")));
-    EXPECT_TRUE(subtitle.endsWith(QStringLiteral("Medición manual provisional")));
+    EXPECT_EQ(subtitle.split(u'\n').value(2), QStringLiteral("Medición manual provisional"));
 
     emit h->list()->rowActivated(h->model()->index(0));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ReportDetailPage *>(navigator->currentPage()) != nullptr; }));
