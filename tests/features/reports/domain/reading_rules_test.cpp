@@ -158,7 +158,8 @@ TEST(ReadingRules, TimeStampsWorkDaysAndTheDaysThresholds)
             const QList<DailyReport> reversed(reports.crbegin(), reports.crend());
             for (const QList<DailyReport> &order : {reports, reversed}) {
                 EXPECT_EQ(DailyProductivity::fromReports(order).light(), QString::fromUtf8(c.light));
-                const DailyProductivity *day = OfficeReportAnalysis(order).dayFor(order[0]);
+                const OfficeReportAnalysis analysis(order);
+                const DailyProductivity *day = analysis.dayFor(order[0]);
                 ASSERT_NE(day, nullptr);
                 EXPECT_EQ(day->light(), QString::fromUtf8(c.light));
             }
