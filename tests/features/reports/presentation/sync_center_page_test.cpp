@@ -52,7 +52,7 @@ protected:
         auto *page = new SyncCenterPage(services, AccessProfile("u1", "ana", role, std::nullopt, std::nullopt));
         QSignalSpy loaded(page, &SyncCenterPage::reloaded);
         show(page);
-        EXPECT_TRUE(loaded.wait(5000));
+        EXPECT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, std::chrono::seconds(5)));
         settle();
         return page;
     }
@@ -140,7 +140,7 @@ TEST_F(SyncCenterTest, FailedLoadShowsErrorAndRetryLoadsAgain)
 
     QSignalSpy loaded(page, &SyncCenterPage::reloaded);
     click(page->panel()->retryButton());
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(page->panel()->state(), StatePanel::State::Content);
     EXPECT_EQ(headLine(page), "1 parte(s) pendientes");
 }

@@ -87,7 +87,7 @@ protected:
         page = new SyncCenterPage(services, profile);
         QSignalSpy loaded(page, &SyncCenterPage::reloaded);
         show(page);
-        EXPECT_TRUE(loaded.wait(10000));
+        EXPECT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, std::chrono::seconds(10)));
         settle();
         return page;
     }
