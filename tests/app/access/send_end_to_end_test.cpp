@@ -7,7 +7,6 @@
 #include "ui/kit_dialog.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace zendrel;
 using namespace zendrel::test;
@@ -26,11 +25,8 @@ protected:
         r.crewCode = crewCode;
         r.dayType = WorkdayType::holiday;
         for (int k = 0; k < 2; ++k) {
-            const QString path = QDir(appRoot->path()).filePath(QStringLiteral("foto-%1-%2.jpg").arg(day).arg(k));
-            QFile f(path);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, char('x' + k)));
-            r.media.append(path);
+            r.media.append(writeFile(appRoot->path(), QStringLiteral("foto-%1-%2.jpg").arg(day).arg(k),
+                                     QByteArray(4096, char('x' + k))));
         }
         await(services.store.saveDraft(r));
         return r;

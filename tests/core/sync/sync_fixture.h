@@ -9,7 +9,6 @@
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <memory>
 
@@ -88,14 +87,7 @@ protected:
     }
 
     // A file of `bytes` in this test's folder.
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = QDir(root.path()).filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return writeFile(root.path(), name, bytes); }
 
     ScopedAppRoot root;
     LocalReportStore store;

@@ -41,14 +41,7 @@ protected:
         services.sync = std::make_shared<ReportSyncCoordinator>(services.store, services.reportSync);
     }
 
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = QDir(folder.path()).filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return writeFile(folder.path(), name, bytes); }
 
     QStringList texts(QWidget *w) const
     {
